@@ -84,9 +84,8 @@ public:
     Game::Animal* createAnimalWithTraits(Game::AnimalTraits* traits) override
     {
         const Game::AnimalTemplate& species = getTemplate(traits->species);
-        Game::Animal* animal = new Game::Animal(&species, new Game::Agent,
-                                                createVisual(species, traits->variant, -1), nullptr,
-                                                traits->variant);
+        Game::Animal* animal = new Game::Animal(&species, new Game::Agent, createVisual(species, traits->variant, -1),
+                                                nullptr, traits->variant);
         animal->setTraits(traits);
         return animal;
     }
@@ -114,8 +113,7 @@ void stepFarmAnimalsForADay(benchmark::State& state)
     farm.setInterface(&picking);
     std::vector<std::unique_ptr<BenchHome>> homes;
     std::unique_ptr<Game::AnimalManager> manager(new Game::AnimalManager(&farm));
-    BenchFactory* factory =
-        new BenchFactory(scene, std::string(ORVALEN_DATA_DIR) + "/" + Game::kAnimalTemplateFolder);
+    BenchFactory* factory = new BenchFactory(scene, std::string(ORVALEN_DATA_DIR) + "/" + Game::kAnimalTemplateFolder);
     manager->setFactory(factory);
     manager->setYardManager(new Game::AnimalYardManager);
     std::vector<Game::Animal*> animals;
@@ -136,7 +134,8 @@ void stepFarmAnimalsForADay(benchmark::State& state)
         yard->getGroupManager()->addGroup(new Game::AnimalGroup(corral ? "cow" : "hen"));
         for (int i = 0; i < kAnimalsPerYard; ++i)
         {
-            const std::string type = corral ? (i % 2 ? "cow_brown" : "cow_spotted") : (i % 2 ? "hen_white" : "hen_brown");
+            const std::string type =
+                corral ? (i % 2 ? "cow_brown" : "cow_spotted") : (i % 2 ? "hen_white" : "hen_brown");
             Game::Animal* animal = factory->createAnimalWithTraits(new Game::AnimalTraits(type));
             Ogre::Vector2 place;
             if (!animal->findFreePosition(&place, yard, false))
@@ -191,8 +190,8 @@ void stepFarmAnimalsForADay(benchmark::State& state)
             if (!animal->usesDummy())
                 continue;
             const Game::Dummy* dummy = animal->getDummy();
-            const Ogre::Vector2 ahead = animal->getPosition() +
-                                        animal->getHeading() * animal->getTemplate().getMisc().moveDummyAlongDirection;
+            const Ogre::Vector2 ahead =
+                animal->getPosition() + animal->getHeading() * animal->getTemplate().getMisc().moveDummyAlongDirection;
             if (dummy->getPosition().distance(ahead) > 1e-3f)
                 fail("a cow's dummy fell behind");
             const std::vector<Game::Dummy*>& listed = animal->getYard()->getDummies();

@@ -144,7 +144,8 @@ void stepAnimalsForADay(benchmark::State& state)
                 // A worker walks along the yard's middle and back once a minute.
                 const float phase = std::fmod(time, 60.0f) / 30.0f;
                 const Ogre::Vector2 centre = OgreUtils::toVector2XZ(yard->boundary.getBox().getCenter());
-                const Ogre::Vector2 walker = centre + Ogre::Vector2((phase < 1.0f ? phase : 2.0f - phase) * 16.0f - 8.0f, 0.0f);
+                const Ogre::Vector2 walker =
+                    centre + Ogre::Vector2((phase < 1.0f ? phase : 2.0f - phase) * 16.0f - 8.0f, 0.0f);
                 yard->affectors->update(kFrameSeconds);
                 yard->affectors->updateRepulsors({{nullptr, walker, true}});
                 for (const std::unique_ptr<Game::Affector>& affector : yard->affectors->getAffectors())

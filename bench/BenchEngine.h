@@ -187,7 +187,8 @@ inline std::string quietFarmEffects(const std::string& folder)
     for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
     {
         const std::size_t start = at + key.size();
-        out << "<e name='" << text.substr(start, text.find('"', start) - start) << "'><p/><s/><o x='0' y='0' z='0'/></e>";
+        out << "<e name='" << text.substr(start, text.find('"', start) - start)
+            << "'><p/><s/><o x='0' y='0' z='0'/></e>";
     }
     out << "</effects>";
     return path;

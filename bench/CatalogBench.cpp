@@ -53,9 +53,9 @@ struct Section
     int kind;
     bool flowers;
 };
-const Section kSections[] = {{Game::TC_CORRAL, false},     {Game::TC_FIELD, false},     {Game::TC_ORCHARD, false},
-                             {Game::TC_PATCH, false},      {Game::TC_COOP, false},      {Game::TC_PARK, false},
-                             {Game::TC_FLOWERBED, true},   {Game::TC_FLOWERBED, false}, {Game::TC_RECIPE, false}};
+const Section kSections[] = {{Game::TC_CORRAL, false},   {Game::TC_FIELD, false},     {Game::TC_ORCHARD, false},
+                             {Game::TC_PATCH, false},    {Game::TC_COOP, false},      {Game::TC_PARK, false},
+                             {Game::TC_FLOWERBED, true}, {Game::TC_FLOWERBED, false}, {Game::TC_RECIPE, false}};
 
 /** Opens the catalog for the target as its window does on every section;
     answers how many slots were filled, so nothing is optimised away. */
@@ -134,8 +134,8 @@ void BM_CatalogOpening(benchmark::State& state)
             for (int opening = 0; opening < kOpenings; ++opening)
             {
                 const int at = opening % targets;
-                Game::TileContent* target = at < static_cast<int>(contents.size()) ? contents[static_cast<size_t>(at)]
-                                                                                    : nullptr;
+                Game::TileContent* target =
+                    at < static_cast<int>(contents.size()) ? contents[static_cast<size_t>(at)] : nullptr;
                 filled += openCatalog(*farm, target, at == targets - 1);
             }
             openingMicros = microsecondsSince(begin, kOpenings);

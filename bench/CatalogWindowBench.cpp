@@ -166,7 +166,8 @@ void BM_CatalogWindowOpening(benchmark::State& state)
         return;
     GameWindowBench::keepGlLoaded();
     namespace fs = std::filesystem;
-    const fs::path user = GameWindowBench::makeUserFolder("catalog", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
+    const fs::path user =
+        GameWindowBench::makeUserFolder("catalog", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
     const GameWindowBench::QuietGameLog quiet(QOR::LL_SYSTEM | QOR::LL_WARNING);

@@ -101,7 +101,8 @@ public:
         for (int i = 0; i < kCharacters; ++i)
         {
             Game::Character* chr = mpManager->createCharacter(&traits);
-            chr->setPosition(Ogre::Vector3(static_cast<float>(i % kRowLength), 0.0f, static_cast<float>(i / kRowLength)));
+            chr->setPosition(
+                Ogre::Vector3(static_cast<float>(i % kRowLength), 0.0f, static_cast<float>(i / kRowLength)));
             chr->attachTool(mpScene->createEntity("tool_hoe.mesh"), Game::Character::HT_RIGHT,
                             Ogre::Quaternion::IDENTITY, 1.0f, Ogre::Vector3::ZERO);
             chr->attachTool(mpScene->createEntity("tool_milkpail.mesh"), Game::Character::HT_LEFT,
@@ -291,8 +292,8 @@ void BM_DrawCharacters(benchmark::State& state)
     camera->setAutoAspectRatio(true);
     // Every figure in sight: the rows seen from in front and above.
     const float rows = static_cast<float>(kCharacters / kRowLength);
-    Ogre::SceneNode* eye = scene->getRootSceneNode()->createChildSceneNode(
-        Ogre::Vector3(kRowLength * 0.5f, 14.0f, rows + 14.0f));
+    Ogre::SceneNode* eye =
+        scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(kRowLength * 0.5f, 14.0f, rows + 14.0f));
     eye->attachObject(camera);
     eye->lookAt(Ogre::Vector3(kRowLength * 0.5f, 0.0f, rows * 0.5f), Ogre::Node::TS_WORLD);
     window->addViewport(camera);
@@ -329,7 +330,9 @@ void BM_DrawCharacters(benchmark::State& state)
     scene->removeListener(&search);
     window->removeAllViewports();
 
-    const auto perFrame = [](double total) { return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations); };
+    const auto perFrame = [](double total) {
+        return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations);
+    };
     state.counters["update_ms"] = perFrame(update);
     state.counters["poses_skin_ms"] = perFrame(search.total);
     state.counters["cpu_ms"] = perFrame(update + search.total);
@@ -337,8 +340,8 @@ void BM_DrawCharacters(benchmark::State& state)
     state.counters["hardware"] = crowd.hardwareShare();
     state.counters["head_materials"] = static_cast<double>(crowd.headMaterialCount());
     if (wrongFrames > 0)
-        state.SkipWithError((std::to_string(wrongFrames) + " frames posed other than " +
-                             std::to_string(expectedPosed) + " figures (one posed " + std::to_string(lastPosed) + ")")
+        state.SkipWithError((std::to_string(wrongFrames) + " frames posed other than " + std::to_string(expectedPosed) +
+                             " figures (one posed " + std::to_string(lastPosed) + ")")
                                 .c_str());
 }
 BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

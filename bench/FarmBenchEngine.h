@@ -16,8 +16,8 @@
 #include "game/play/PlayInterface.h"
 #include "gui/TextUtils.h"
 #include "qor/QorLog.h"
-#include "tests/support/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
+#include "tests/support/NullTexture.h"
 
 #include <Ogre.h>
 
@@ -32,9 +32,9 @@ namespace OrvalenBench
 
 /// The folders of the data folder that a farm's build and its year read.
 const char* const kFarmModelFolders[] = {
-    "/models/characters", "/models/tools",   "/models/buildings", "/models/farms/meadow", "/models/farms/hollow",
+    "/models/characters",  "/models/tools",  "/models/buildings", "/models/farms/meadow", "/models/farms/hollow",
     "/models/farms/ridge", "/models/misc",   "/models/animals",   "/models/fields",       "/models/orchard",
-    "/models/wild",       "/models/bushes", "/models/flowers",   "/models/tilecontent"};
+    "/models/wild",        "/models/bushes", "/models/flowers",   "/models/tilecontent"};
 /// The bundled farms, whose material scripts (the ground's looks) the engine reads.
 const char* const kBundledFarms[] = {"meadow", "hollow", "ridge"};
 
@@ -71,8 +71,8 @@ inline void farmEngine()
     {
         if (meshes.resourceExists(name, Ogre::RGN_DEFAULT))
             continue;
-        Ogre::MeshPtr mesh = meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6,
-                                                1, 1, true, 1, 1, 1, Ogre::Vector3::UNIT_Z);
+        Ogre::MeshPtr mesh = meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6, 1,
+                                                1, true, 1, 1, 1, Ogre::Vector3::UNIT_Z);
         if (std::string(name) == "misc_criticalprogress.mesh")
             mesh->createAnimation("progress", 1.0f);
     }
@@ -141,7 +141,8 @@ inline void farmEngineWithDesign(Game::GameDesignData& data, Game::Language& lan
 }
 
 /// The settings of a farm built from the bundled data on the scene, its user folder the given one.
-inline Game::FarmBuildSettings buildSettings(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user)
+inline Game::FarmBuildSettings buildSettings(Ogre::SceneManager* scene, const Game::Language& language,
+                                             const std::string& user)
 {
     Game::FarmBuildSettings settings;
     settings.sceneManager = scene;

@@ -90,7 +90,8 @@ const double kLeastWorkingShare = 0.2;
 /// Free workers are sent to the posted work this often, in steps.
 const int kSendEverySteps = 25;
 /// The bytes each side stored, as SQLite counts them.
-const char* const kStoredFarmBytes = "SELECT length(CAST(serialized AS BLOB)) FROM progress WHERE serialized IS NOT NULL";
+const char* const kStoredFarmBytes =
+    "SELECT length(CAST(serialized AS BLOB)) FROM progress WHERE serialized IS NOT NULL";
 const char* const kStoredBlobBytes = "SELECT length(data) FROM blobs WHERE id=1";
 
 using Clock = std::chrono::steady_clock;
@@ -177,8 +178,9 @@ public:
     {
         runBlobSql(mpDb, "BEGIN");
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(mpDb, mWritten ? "UPDATE blobs SET data=? WHERE id=1" : "INSERT INTO blobs (id, data) VALUES (1, ?)",
-                           -1, &statement, nullptr);
+        sqlite3_prepare_v2(
+            mpDb, mWritten ? "UPDATE blobs SET data=? WHERE id=1" : "INSERT INTO blobs (id, data) VALUES (1, ?)", -1,
+            &statement, nullptr);
         sqlite3_bind_blob(statement, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         const int result = sqlite3_step(statement);
         sqlite3_finalize(statement);
@@ -237,7 +239,7 @@ struct SaveLoadRun
     Runs query;
     Runs load;
     Runs blobRead;
-    std::string text;            ///< the archive of the full farm
+    std::string text; ///< the archive of the full farm
     OrvalenBench::FullFarmCounts farm;
     double workingShare = 0.0; ///< of the grown-up workers' time before the first save
     std::vector<std::string> faults;
@@ -414,7 +416,8 @@ void BM_FarmSaveLoad(benchmark::State& state)
     const int scenarioId = scenarioIdOf(OrvalenBench::kFullFarmScenario);
     if (scenarioId == 0)
     {
-        state.SkipWithError((std::string("the design data has no scenario ") + OrvalenBench::kFullFarmScenario).c_str());
+        state.SkipWithError(
+            (std::string("the design data has no scenario ") + OrvalenBench::kFullFarmScenario).c_str());
         for (auto _ : state)
         {
         }
@@ -429,8 +432,8 @@ void BM_FarmSaveLoad(benchmark::State& state)
         Game::ProfileManager profiles;
         profiles.connect(profilesPath, std::string(ORVALEN_DATA_DIR) + "/scripts/game/content.db",
                          std::string(ORVALEN_DATA_DIR) + "/scripts/game/profiles.sql");
-        Game::Profile* profile = profiles.getProfiles().empty() ? profiles.createProfile("bench")
-                                                                : profiles.getProfiles().front().get();
+        Game::Profile* profile =
+            profiles.getProfiles().empty() ? profiles.createProfile("bench") : profiles.getProfiles().front().get();
         profiles.setActiveProfile(profile);
         profile->startScenario(scenarioId);
         BlobStore blobs(blobPath);

@@ -39,8 +39,8 @@
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
 #include "tests/game/terrain/BundledFarmScene.h"
-#include "tests/support/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
+#include "tests/support/NullTexture.h"
 
 #include <Ogre.h>
 
@@ -165,9 +165,7 @@ FarmLayout farmTiles(Game::Terrain& terrain)
     {
         std::vector<Game::Tile*> used;
         bool patchNext = false;
-        auto isFree = [&](Game::Tile* tile) {
-            return tile && std::find(used.begin(), used.end(), tile) == used.end();
-        };
+        auto isFree = [&](Game::Tile* tile) { return tile && std::find(used.begin(), used.end(), tile) == used.end(); };
         for (Game::Tile* tile : set->getTiles())
         {
             if (!isFree(tile))
@@ -239,7 +237,7 @@ void BM_FieldYear(benchmark::State& state)
             const Game::ContentTypeInfo* vegetables[] = {data.getContentType("carrot"), data.getContentType("pumpkin")};
             scenario.grain = wheat;
             harvest.grain = wheat;
-            std::vector<Game::Field*> fields; ///< the fields the hands can reach
+            std::vector<Game::Field*> fields;  ///< the fields the hands can reach
             std::vector<Game::Patch*> patches; ///< the patches the hands can reach
             int unreachable = 0;
             int unreachablePatches = 0;
@@ -261,7 +259,8 @@ void BM_FieldYear(benchmark::State& state)
                     t.setBaseAttributes(5, 5, 8);
                     t.updateAttributes();
                     Game::Worker* worker = workers.createWorker(&t);
-                    const Ogre::Vector2 start = k % 2 ? BundledFarmScene::kWestEntrance : BundledFarmScene::kEastEntrance;
+                    const Ogre::Vector2 start =
+                        k % 2 ? BundledFarmScene::kWestEntrance : BundledFarmScene::kEastEntrance;
                     worker->getCharacter()->setPosition(Ogre::Vector3(start.x, terrain.getHeight(start), start.y));
                     crew.emplace_back(worker, place);
                 }
@@ -341,14 +340,14 @@ void BM_FieldYear(benchmark::State& state)
             QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
             int sown = 0;
             bool idleAfterSpring = true;
-            int bearing = 0; ///< blocks given a harvest at the summer start
-            int planted = 0; ///< patch plants in the ground at the spring's end
-            int slotsSown = 0; ///< patch slots with plants, every one of them in the ground
+            int bearing = 0;      ///< blocks given a harvest at the summer start
+            int planted = 0;      ///< patch plants in the ground at the spring's end
+            int slotsSown = 0;    ///< patch slots with plants, every one of them in the ground
             int plantsBought = 0; ///< patch plants the patches' properties count as sown
             int patchesWatered = 0;
             bool patchesIdleAfterSpring = true;
-            int grown = 0;           ///< patch plants grown at the summer start
-            int ploughsPosted = 0;   ///< patches the summer start left fitness to restore
+            int grown = 0;         ///< patch plants grown at the summer start
+            int ploughsPosted = 0; ///< patches the summer start left fitness to restore
             for (auto _ : state)
             {
                 const auto begin = std::chrono::steady_clock::now();
@@ -390,8 +389,7 @@ void BM_FieldYear(benchmark::State& state)
                     ploughsPosted += patch->getFitnessToRestore() > 0;
                 }
                 runSeason();
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 state.SetIterationTime(seconds);
                 state.counters["simulated_s"] = 2.0f * kSeasonSeconds;
                 state.counters["sim_per_real"] = 2.0 * kSeasonSeconds / seconds;
@@ -403,7 +401,8 @@ void BM_FieldYear(benchmark::State& state)
             // The work the figures claim was done.
             int ploughed = 0;
             for (Game::Field* field : fields)
-                ploughed += !field->getPlan()->getWorkplace()->getJob() && field->getFitness() == field->getMaxFitness();
+                ploughed +=
+                    !field->getPlan()->getWorkplace()->getJob() && field->getFitness() == field->getMaxFitness();
             const int expectedBlocks = static_cast<int>(fields.size()) * kBlocksPerField;
             int picked = 0;
             int patchesPloughed = 0;

@@ -100,9 +100,9 @@ int estateFieldSets(int workers)
 /// What one side of the benchmark did.
 struct YearRun
 {
-    double seconds = 0.0;      ///< real time of the year
-    double cpuSeconds = 0.0;   ///< the thread's processor time of the year, which other work on the machine disturbs less
-    double simulated = 0.0;    ///< scenario seconds stepped
+    double seconds = 0.0;    ///< real time of the year
+    double cpuSeconds = 0.0; ///< the thread's processor time of the year, which other work on the machine disturbs less
+    double simulated = 0.0;  ///< scenario seconds stepped
     int steps = 0;
     int seasonsEnded = 0;
     int yearsClosed = 0;
@@ -113,9 +113,9 @@ struct YearRun
     double atWorkShare = 0.0;  ///< of the grown-up workers' time, at the work itself
     double walkingShare = 0.0; ///< of the grown-up workers' time, walking
     double quarterAtWork[OrvalenBench::WorkTally::kQuarters] = {}; ///< the share at work by quarter of the seasons
-    int routeFailures = 0;     ///< walks that found no route
-    int warnings = 0;          ///< warnings the year logged
-    int unreachable = 0;       ///< workplaces with work nobody could reach
+    int routeFailures = 0;                                         ///< walks that found no route
+    int warnings = 0;                                              ///< warnings the year logged
+    int unreachable = 0;                                           ///< workplaces with work nobody could reach
     bool graded = false;
     bool failed = false;
 };
@@ -141,8 +141,8 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
     {
         OrvalenBench::BenchExecutor executor(*farm);
         OrvalenBench::WorkTally tally(user + (full ? "/year.log" : "/year_reference.log"));
-        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals,
-                                           OrvalenBench::PlanOrder::FieldsFirst);
+        run.farm =
+            OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals, OrvalenBench::PlanOrder::FieldsFirst);
         OrvalenBench::ReachableWorkplaces reach(*farm);
 
         Game::WorkManager& work = *farm->getWorkManager();
@@ -156,7 +156,8 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
         const auto yearBegin = std::chrono::steady_clock::now();
         const double yearCpuBegin = OrvalenBench::threadSeconds();
         // Spring, the season change, summer and the year end.
-        const int kMaxSteps = 2 * static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) + 100;
+        const int kMaxSteps =
+            2 * static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) + 100;
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
         {
             if (step % kLookEverySteps == 0)
@@ -273,15 +274,16 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["reference_workers"] = reference.farm.workers;
     state.counters["reference_jobs_sent"] = reference.jobsSent;
     // The figures are printed whatever comes of the checks, so that a refused run shows why.
-    std::fprintf(stderr, "%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
-                "%.0fx); %d jobs finished (reference %d); %.2f of the time with work, %.2f at it (reference %.2f, "
-                "%.2f); %.1f us per worker and simulated second; %d warnings (reference %d); peak %.0f MB; load %.1f\n",
-                full.farm.workers, full.farm.animals, full.simulated / full.cpuSeconds,
-                reference.simulated / reference.cpuSeconds, full.simulated / full.seconds,
-                reference.simulated / reference.seconds, full.jobsFinished, reference.jobsFinished, full.workingShare,
-                full.atWorkShare, reference.workingShare, reference.atWorkShare, microsPerWorkerSecond(full),
-                full.warnings, reference.warnings,
-                peakMegabytes(), machineLoad());
+    std::fprintf(
+        stderr,
+        "%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
+        "%.0fx); %d jobs finished (reference %d); %.2f of the time with work, %.2f at it (reference %.2f, "
+        "%.2f); %.1f us per worker and simulated second; %d warnings (reference %d); peak %.0f MB; load %.1f\n",
+        full.farm.workers, full.farm.animals, full.simulated / full.cpuSeconds,
+        reference.simulated / reference.cpuSeconds, full.simulated / full.seconds,
+        reference.simulated / reference.seconds, full.jobsFinished, reference.jobsFinished, full.workingShare,
+        full.atWorkShare, reference.workingShare, reference.atWorkShare, microsPerWorkerSecond(full), full.warnings,
+        reference.warnings, peakMegabytes(), machineLoad());
     std::fprintf(stderr, "  %.2f of the time walking; at work by quarter of the seasons: %.2f %.2f %.2f %.2f\n",
                  full.walkingShare, full.quarterAtWork[0], full.quarterAtWork[1], full.quarterAtWork[2],
                  full.quarterAtWork[3]);
@@ -289,11 +291,10 @@ void BM_FarmYear(benchmark::State& state)
     {
         if (run->failed || run->seasonsEnded != 2 || run->yearsClosed != 1 || !run->graded)
         {
-            const std::string short_ = std::string(run == &full ? "the full farm" : "the reference") +
-                                       " did not run its whole year to a graded year end: " +
-                                       std::to_string(run->seasonsEnded) + " seasons, " +
-                                       std::to_string(run->yearsClosed) + " years closed" +
-                                       (run->failed ? ", failed" : "");
+            const std::string short_ =
+                std::string(run == &full ? "the full farm" : "the reference") +
+                " did not run its whole year to a graded year end: " + std::to_string(run->seasonsEnded) +
+                " seasons, " + std::to_string(run->yearsClosed) + " years closed" + (run->failed ? ", failed" : "");
             state.SkipWithError(short_.c_str());
         }
     }
@@ -303,8 +304,8 @@ void BM_FarmYear(benchmark::State& state)
     for (const YearRun* run : {&reference, &full})
         if (run->routeFailures > 0)
         {
-            const std::string lost = std::string(run == &full ? "the full farm's" : "the reference's") + " workers found no route " +
-                                     std::to_string(run->routeFailures) + " times";
+            const std::string lost = std::string(run == &full ? "the full farm's" : "the reference's") +
+                                     " workers found no route " + std::to_string(run->routeFailures) + " times";
             state.SkipWithError(lost.c_str());
         }
     for (const YearRun* run : {&reference, &full})

@@ -114,7 +114,8 @@ public:
         }
         if (mFrame < kWarmUpFrames + kTimedFrames)
             return;
-        figures.triangles = static_cast<double>(Game::AppRoot::single().getRenderWindow()->getStatistics().triangleCount);
+        figures.triangles =
+            static_cast<double>(Game::AppRoot::single().getRenderWindow()->getStatistics().triangleCount);
         if (mPhase == 0)
         {
             showWholeFarm(*farm);
@@ -179,7 +180,8 @@ void BM_FrameTime(benchmark::State& state)
     GameWindowBench::keepGlLoaded();
     namespace fs = std::filesystem;
     // Enough frames for both views; the run ends itself after the second.
-    const fs::path user = GameWindowBench::makeUserFolder("frame", kReplayName, 3 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
+    const fs::path user =
+        GameWindowBench::makeUserFolder("frame", kReplayName, 3 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
     const GameWindowBench::QuietGameLog quiet(QOR::LL_SYSTEM | QOR::LL_WARNING);

@@ -36,8 +36,8 @@
 #include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
-#include "game/present/Occlusion.h"
 #include "game/present/EffectManager.h"
+#include "game/present/Occlusion.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
@@ -167,10 +167,7 @@ struct FullFarmCounts
     int wantedAnimals = kFullFarmAnimals;
 
     /// Whether the farm has all its workers and animals and every tile planned.
-    bool isFull() const
-    {
-        return workers == wantedWorkers && animals == wantedAnimals && plannedTiles == tiles;
-    }
+    bool isFull() const { return workers == wantedWorkers && animals == wantedAnimals && plannedTiles == tiles; }
     std::string describe() const
     {
         return std::to_string(workers) + " workers, " + std::to_string(animals) + " animals, " +
@@ -325,7 +322,8 @@ public:
         const Ogre::Vector3 house = mFarm.getBuilding()->getLineupNode()->_getDerivedPosition();
         for (Game::Entry* entry : place->getEntries())
         {
-            std::unique_ptr<Game::Route> route(routes.findRoute(Ogre::Vector2(house.x, house.z), entry->getPosition(), false));
+            std::unique_ptr<Game::Route> route(
+                routes.findRoute(Ogre::Vector2(house.x, house.z), entry->getPosition(), false));
             if (route && !route->getPoints().empty())
             {
                 reached = true;
@@ -404,7 +402,8 @@ public:
     /// The share of the grown-ups' time at the work itself in the quarter of the seasons, 0 to 1.
     double quarterAtWorkShare(int quarter) const
     {
-        return mQuarterSteps[quarter] ? static_cast<double>(mQuarterAtWorkSteps[quarter]) / mQuarterSteps[quarter] : 0.0;
+        return mQuarterSteps[quarter] ? static_cast<double>(mQuarterAtWorkSteps[quarter]) / mQuarterSteps[quarter]
+                                      : 0.0;
     }
     static const int kQuarters = 4;
     /// The share of the grown-ups' time spent with work (walking to it and waiting at it too), 0 to 1.
@@ -472,9 +471,9 @@ inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
     reach.newRound();
     struct Candidate
     {
-        Ogre::Vector2 position;      ///< where the worker walks to
-        Game::Workplace* place;      ///< whose job he takes, or the corral of the animal
-        Game::Animal* animal;        ///< the animal he tends, or null
+        Ogre::Vector2 position; ///< where the worker walks to
+        Game::Workplace* place; ///< whose job he takes, or the corral of the animal
+        Game::Animal* animal;   ///< the animal he tends, or null
     };
     std::vector<Candidate> candidates;
     for (Game::Workplace* place : work.getWorkplaces())
@@ -520,8 +519,8 @@ inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
     // Tries the candidate for the worker: sends him when the work has room,
     // he may do it and a way leads there.
     auto trySend = [&](Game::Worker* worker, const Candidate& candidate) {
-        Game::Job* job = candidate.animal ? candidate.animal->getAnimalWork()->getWorkplace()->getJob()
-                                          : candidate.place->getJob();
+        Game::Job* job =
+            candidate.animal ? candidate.animal->getAnimalWork()->getWorkplace()->getJob() : candidate.place->getJob();
         std::string reason;
         if (!job ||
             (candidate.animal ? candidate.animal->isLocked() || animalsTaken.count(candidate.animal) > 0
@@ -582,7 +581,8 @@ inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
     }
     std::sort(pairings.begin(), pairings.end(), [](const Pairing& a, const Pairing& b) {
         return a.distance != b.distance ? a.distance < b.distance
-                                        : a.worker != b.worker ? a.worker < b.worker : a.candidate < b.candidate;
+               : a.worker != b.worker   ? a.worker < b.worker
+                                        : a.candidate < b.candidate;
     });
     std::vector<bool> isSent(freeWorkers.size(), false);
     for (const Pairing& pairing : pairings)
@@ -654,8 +654,7 @@ inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Ga
 class FarmStage
 {
 public:
-    explicit FarmStage(const std::string& user)
-        : mScene(Ogre::Root::getSingleton().createSceneManager())
+    explicit FarmStage(const std::string& user) : mScene(Ogre::Root::getSingleton().createSceneManager())
     {
         mpHost.reset(new BenchHost(mScene));
         mpHub.reset(new Game::GameplayHub);
@@ -684,6 +683,5 @@ private:
     std::unique_ptr<Game::EffectManager> mpEffects;
     std::unique_ptr<Game::OcclusionManager> mpOcclusion;
 };
-
 
 } // namespace OrvalenBench

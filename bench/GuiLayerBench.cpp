@@ -76,7 +76,10 @@ Ogre::RenderWindow* engine(Ogre::OverlaySystem*& overlays)
     return window;
 }
 
-float wave(int i, int frame) { return 40.0f * std::sin(0.05f * static_cast<float>(frame + i)); }
+float wave(int i, int frame)
+{
+    return 40.0f * std::sin(0.05f * static_cast<float>(frame + i));
+}
 
 /// What every side's frame must draw: 2 triangles a picture and 2 a glyph.
 const std::size_t kFrameTriangles = 2 * (static_cast<std::size_t>(kPanes) + kTextBoxes * kGlyphsPerBox);
@@ -211,9 +214,8 @@ void GuiLayer(benchmark::State& state)
         {
             ++frame;
             for (int i = 0; i < kPanes; ++i)
-                panes[static_cast<std::size_t>(i)]->setPosition(
-                    Ogre::Vector2(static_cast<float>(i % 50) * 16 - 392 + wave(i, frame),
-                                  static_cast<float>(i / 50) * 14 - 280));
+                panes[static_cast<std::size_t>(i)]->setPosition(Ogre::Vector2(
+                    static_cast<float>(i % 50) * 16 - 392 + wave(i, frame), static_cast<float>(i / 50) * 14 - 280));
             platform.update(0.016f);
             Ogre::Root::getSingleton().renderOneFrame();
         }

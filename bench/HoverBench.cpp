@@ -53,7 +53,8 @@ const Ogre::uint32 kWorkerQueryFlag = 1u << 20;
 const float kRayHeight = 30.0f;
 
 /// Every object below the node carries the flag, and its node stands for the owner.
-void flagSubtree(Ogre::SceneNode* node, Game::ActiveEntity* owner, std::map<const Ogre::SceneNode*, Game::ActiveEntity*>& byNode)
+void flagSubtree(Ogre::SceneNode* node, Game::ActiveEntity* owner,
+                 std::map<const Ogre::SceneNode*, Game::ActiveEntity*>& byNode)
 {
     byNode[node] = owner;
     for (Ogre::MovableObject* object : node->getAttachedObjects())
@@ -131,8 +132,7 @@ void BM_Hover(benchmark::State& state)
                 {
                     const Ogre::Vector2 at(30.0f + 3.0f * static_cast<float>(placed % 10),
                                            30.0f + 3.0f * static_cast<float>(placed / 10));
-                    worker->getCharacter()->setPosition(
-                        Ogre::Vector3(at.x, farm->getTerrain()->getHeight(at), at.y));
+                    worker->getCharacter()->setPosition(Ogre::Vector3(at.x, farm->getTerrain()->getHeight(at), at.y));
                     worker->getCharacter()->updatePickBox();
                     ++placed;
                 }
@@ -146,7 +146,8 @@ void BM_Hover(benchmark::State& state)
                     Ogre::SceneNode* node = worker->getCharacter()->getSceneNode();
                     flagSubtree(node, worker, byNode);
                     const Ogre::Vector3 chest = node->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
-                    workerRays.emplace_back(chest + Ogre::Vector3(0.0f, kRayHeight, 0.0f), Ogre::Vector3::NEGATIVE_UNIT_Y);
+                    workerRays.emplace_back(chest + Ogre::Vector3(0.0f, kRayHeight, 0.0f),
+                                            Ogre::Vector3::NEGATIVE_UNIT_Y);
                     expected.push_back(worker);
                 }
                 ui.setPickMask(Game::AB_WORKER);

@@ -53,8 +53,8 @@ std::unique_ptr<Game::FieldSet> makeSquare(Ogre::SceneManager* scene)
         new Game::FieldSet(scene->getRootSceneNode()->createChildSceneNode("fieldset_bench"), 999));
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            set->addTile(new Game::Tile(set->getNode()->createChildSceneNode(
-                                            Ogre::Vector3(-500.0f + kTileSpacing * x, 0.0f, -500.0f + kTileSpacing * y)),
+            set->addTile(new Game::Tile(set->getNode()->createChildSceneNode(Ogre::Vector3(
+                                            -500.0f + kTileSpacing * x, 0.0f, -500.0f + kTileSpacing * y)),
                                         x, y));
     const int dx[4] = {1, 0, -1, 0};
     const int dy[4] = {0, 1, 0, -1};

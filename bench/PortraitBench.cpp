@@ -12,8 +12,8 @@
 // which the window did not draw every timed frame (a covered window is not
 // drawn, and its frames would cost next to nothing).
 
-#include "bench/FullFarm.h"
 #include "bench/FramedQuickRun.h"
+#include "bench/FullFarm.h"
 #include "bench/GameWindowBench.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -60,13 +60,13 @@ using GameWindowBench::now;
 struct PortraitFigures
 {
     int frames = 0;
-    long drawnFrames = 0;         ///< of the timed frames, those the window drew
-    double renderSeconds = 0.0;   ///< the engine's renderOneFrame over the timed frames
-    double arrivalSeconds = 0.0;  ///< one worker's two portraits, over the timed frames
+    long drawnFrames = 0;        ///< of the timed frames, those the window drew
+    double renderSeconds = 0.0;  ///< the engine's renderOneFrame over the timed frames
+    double arrivalSeconds = 0.0; ///< one worker's two portraits, over the timed frames
     int restoreWorkers = 0;
     int restorePortraits = 0;
     int textureSize = 0;
-    double restoreSeconds = 0.0;  ///< one full redraw, the mean of the rounds
+    double restoreSeconds = 0.0; ///< one full redraw, the mean of the rounds
 };
 
 /** The game's quick run; after each timed frame one worker arrives again,
@@ -129,7 +129,6 @@ public:
     std::string failure;
 
 private:
-
     int mFrame = 0;
 };
 
@@ -139,7 +138,8 @@ void BM_Portraits(benchmark::State& state)
         return;
     GameWindowBench::keepGlLoaded();
     namespace fs = std::filesystem;
-    const fs::path user = GameWindowBench::makeUserFolder("portrait", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
+    const fs::path user =
+        GameWindowBench::makeUserFolder("portrait", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
     const GameWindowBench::QuietGameLog quiet(QOR::LL_SYSTEM);
@@ -163,7 +163,8 @@ void BM_Portraits(benchmark::State& state)
     const double frames = figures.frames > 0 ? figures.frames : 1;
     state.counters["frame_render_ms"] = figures.renderSeconds * 1000.0 / frames;
     state.counters["arrival_two_portraits_ms"] = figures.arrivalSeconds * 1000.0 / frames;
-    state.counters["arrival_per_frame"] = figures.arrivalSeconds / (figures.renderSeconds > 0 ? figures.renderSeconds : 1);
+    state.counters["arrival_per_frame"] =
+        figures.arrivalSeconds / (figures.renderSeconds > 0 ? figures.renderSeconds : 1);
     state.counters["restore_workers"] = figures.restoreWorkers;
     state.counters["restore_portraits"] = figures.restorePortraits;
     state.counters["restore_texture_px"] = figures.textureSize;

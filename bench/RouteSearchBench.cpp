@@ -11,10 +11,10 @@
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 
+#include <OgreAxisAlignedBox.h>
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
-#include <OgreAxisAlignedBox.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,8 @@ struct Ground
         auto link = [&](int a, int b) {
             nodes[a]->addLink(nodes[b]);
             nodes[b]->addLink(nodes[a]);
-            boost::add_edge(size_t(a), size_t(b), nodes[a]->getPosition().distance(nodes[b]->getPosition()), boostGraph);
+            boost::add_edge(size_t(a), size_t(b), nodes[a]->getPosition().distance(nodes[b]->getPosition()),
+                            boostGraph);
         };
         for (int z = 0; z < side; ++z)
             for (int x = 0; x < side; ++x)
@@ -140,8 +141,9 @@ struct Ground
         const size_t goal = size_t(pair.second);
         try
         {
-            boost::astar_search(boostGraph, size_t(pair.first), Distance(graph.getNodes(), goal),
-                                boost::predecessor_map(&parents[0]).distance_map(&distances[0]).visitor(GoalVisitor(goal)));
+            boost::astar_search(
+                boostGraph, size_t(pair.first), Distance(graph.getNodes(), goal),
+                boost::predecessor_map(&parents[0]).distance_map(&distances[0]).visitor(GoalVisitor(goal)));
         }
         catch (const FoundGoal&)
         {

@@ -64,8 +64,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <string>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -264,15 +264,15 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     if (!starts.look.isShownBy(figures.scenePicture))
     {
         std::fprintf(stderr, "%s: its timed frame shows %.1f %% of the window drawn in %d colours, not %s\n",
-                     starts.name,
-                    figures.scenePicture.drawnShare * 100.0, figures.scenePicture.colours, starts.look.scene);
+                     starts.name, figures.scenePicture.drawnShare * 100.0, figures.scenePicture.colours,
+                     starts.look.scene);
         return false;
     }
     if (starts.farmLook && !starts.farmLook->isShownBy(figures.farmPicture))
     {
         std::fprintf(stderr, "%s: the farm's first frame shows %.1f %% of the window drawn in %d colours, not %s\n",
-                    starts.name, figures.farmPicture.drawnShare * 100.0, figures.farmPicture.colours,
-                    starts.farmLook->scene);
+                     starts.name, figures.farmPicture.drawnShare * 100.0, figures.farmPicture.colours,
+                     starts.farmLook->scene);
         return false;
     }
     starts.drawnShare.push_back(figures.scenePicture.drawnShare);
@@ -296,8 +296,7 @@ void printRow(const std::string& what, const char* unit, double scale, const std
     const double ours = median(game) * scale;
     const double theirs = median(bare) * scale;
     const double ratio = ours / theirs;
-    std::fprintf(stderr, "%-56s game %8.1f %s   bare %8.1f %s   %.2fx", what.c_str(), ours, unit, theirs, unit,
-                 ratio);
+    std::fprintf(stderr, "%-56s game %8.1f %s   bare %8.1f %s   %.2fx", what.c_str(), ours, unit, theirs, unit, ratio);
     if (goal > 0.0)
         std::fprintf(stderr, "   goal %.2fx: %s", goal, ratio <= goal ? "met" : "short");
     std::fprintf(stderr, "\n");
@@ -320,14 +319,66 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, "first", true, kIntroLook, &kFarmLook,
-                {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    Starts panel{"the game's start, the intro skipped", ORVALEN_START_GAME, "panel", true, kPanelLook, nullptr,
-                 {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    Starts restart{"the game's start without the heap setting", ORVALEN_START_GAME, "first-only", false, kIntroLook,
-                   nullptr, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, nullptr, true, kMeshLook, nullptr,
-                {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Starts game{"the game's start",
+                ORVALEN_START_GAME,
+                "first",
+                true,
+                kIntroLook,
+                &kFarmLook,
+                {},
+                {},
+                {},
+                {},
+                {},
+                {},
+                {},
+                {},
+                {}};
+    Starts panel{"the game's start, the intro skipped",
+                 ORVALEN_START_GAME,
+                 "panel",
+                 true,
+                 kPanelLook,
+                 nullptr,
+                 {},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {}};
+    Starts restart{"the game's start without the heap setting",
+                   ORVALEN_START_GAME,
+                   "first-only",
+                   false,
+                   kIntroLook,
+                   nullptr,
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {}};
+    Starts bare{"the bare engine program",
+                ORVALEN_START_BARE,
+                nullptr,
+                true,
+                kMeshLook,
+                nullptr,
+                {},
+                {},
+                {},
+                {},
+                {},
+                {},
+                {},
+                {},
+                {}};
     // One unmeasured start of each fills the system's file cache; the game's first makes the profile.
     const char* shots = std::getenv("ORVALEN_START_SHOTS");
     const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
@@ -378,7 +429,8 @@ void measureStarts()
                  laterBy.size(), median(laterBy) * 1e3, static_cast<long>(later), median(moreProcessor) * 1e3,
                  median(restart.sceneFrame.time) * 1e3, median(game.sceneFrame.time) * 1e3,
                  median(restart.sceneFrame.processorTime) * 1e3, median(game.sceneFrame.processorTime) * 1e3);
-    std::fprintf(stderr, "The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
+    std::fprintf(stderr,
+                 "The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
                  median(game.windowMade.time) * 1e3, median(bare.windowMade.time) * 1e3);
     std::fprintf(stderr,
                  "A scenario's click in the menu to the farm's first frame (the loading animation included): "

@@ -11,9 +11,9 @@
 #include "game/terrain/TerrainBuilder.h"
 #include "tests/game/terrain/TerrainMesh.h"
 
-#include <benchmark/benchmark.h>
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
+#include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -59,8 +59,7 @@ struct LargeFarm
         std::ofstream(meshFile) << "mesh";
         const utimbuf times{1700000000, 1700000000};
         utime(meshFile.c_str(), &times);
-        std::ofstream(folder + kFarm + ".cameralimits")
-            << "<l><p><a x=\"0\" y=\"0\"/><a x=\"199\" y=\"199\"/></p></l>";
+        std::ofstream(folder + kFarm + ".cameralimits") << "<l><p><a x=\"0\" y=\"0\"/><a x=\"199\" y=\"199\"/></p></l>";
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", Ogre::RGN_DEFAULT);
 
         scene = Ogre::Root::getSingleton().createSceneManager();
@@ -77,7 +76,7 @@ struct LargeFarm
             std::abort();
         }
         std::fprintf(stderr, "terrain of %zu floats of heights and graph; cache of %ju bytes\n", built.size(),
-                    std::uintmax_t(std::filesystem::file_size(userPath + mesh->getName() + ".cache")));
+                     std::uintmax_t(std::filesystem::file_size(userPath + mesh->getName() + ".cache")));
     }
 
     ~LargeFarm() { std::filesystem::remove_all(folder); }

@@ -28,8 +28,8 @@
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
 #include "tests/game/terrain/BundledFarmScene.h"
-#include "tests/support/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
+#include "tests/support/NullTexture.h"
 
 #include <Ogre.h>
 
@@ -147,7 +147,8 @@ void BM_WorkDay(benchmark::State& state)
             const Game::ActivityTypeInfo* weeding = data.getActivityType("patch_weed");
             for (int i = 0; i < kWorkplaces && !paths.empty(); ++i)
             {
-                const Ogre::Vector2 at = paths[(paths.size() * size_t(i)) / kWorkplaces]->getPosition() + Ogre::Vector2(0, 1);
+                const Ogre::Vector2 at =
+                    paths[(paths.size() * size_t(i)) / kWorkplaces]->getPosition() + Ogre::Vector2(0, 1);
                 plots.emplace_back(new WeedingPlot(at, weeding));
                 Game::Workplace* wp = manager.createWorkplace(Game::Workplace::WT_BUSHES, nullptr);
                 wp->setListener(plots.back().get());
@@ -173,7 +174,8 @@ void BM_WorkDay(benchmark::State& state)
                     t.setBaseAttributes(5, 5, 8);
                     t.updateAttributes();
                     Game::Worker* worker = manager.createWorker(&t);
-                    const Ogre::Vector2 start = i % 2 ? BundledFarmScene::kWestEntrance : BundledFarmScene::kEastEntrance;
+                    const Ogre::Vector2 start =
+                        i % 2 ? BundledFarmScene::kWestEntrance : BundledFarmScene::kEastEntrance;
                     worker->getCharacter()->setPosition(Ogre::Vector3(start.x, terrain.getHeight(start), start.y));
                     crew.emplace_back(worker, wp);
                 }
@@ -218,15 +220,15 @@ void BM_WorkDay(benchmark::State& state)
                         }
                         for (const auto& plot : plots)
                             done += plot->finished;
-                        std::fprintf(stderr, "t=%d working=%d free=%d activity=%d done=%d\n", step / 25, working, free, onPlace, done);
+                        std::fprintf(stderr, "t=%d working=%d free=%d activity=%d done=%d\n", step / 25, working, free,
+                                     onPlace, done);
                     }
                     manager.step();
                     characters.update(kStepSeconds);
                     hub.updateAnimables(kStepSeconds);
                     manager.update(kStepSeconds);
                 }
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 state.SetIterationTime(seconds);
                 state.counters["simulated_s"] = kDaySeconds;
                 state.counters["sim_per_real"] = kDaySeconds / seconds;

@@ -1,16 +1,16 @@
 // Headers used nearly everywhere and costly to parse.
-#include <string>
-#include <vector>
-#include <map>
-#include <list>
-#include <memory>
+#include <OgreColourValue.h>
+#include <OgreMatrix4.h>
+#include <OgrePrerequisites.h>
+#include <OgreQuaternion.h>
+#include <OgreString.h>
+#include <OgreVector.h>
 #include <algorithm>
 #include <functional>
+#include <list>
+#include <map>
+#include <memory>
 #include <sstream>
-#include <OgrePrerequisites.h>
-#include <OgreVector.h>
-#include <OgreQuaternion.h>
-#include <OgreMatrix4.h>
-#include <OgreColourValue.h>
-#include <OgreString.h>
+#include <string>
 #include <tinyxml.h>
+#include <vector>

@@ -210,7 +210,10 @@ bool Button::hitTest(float x, float y)
     return elementHit(mpRoot, x, y);
 }
 
-void Button::onClicked() { QOR_ASSERT(mpRoot); }
+void Button::onClicked()
+{
+    QOR_ASSERT(mpRoot);
+}
 
 void Button::onEnabled()
 {
@@ -278,8 +281,14 @@ void Tab::onClicked()
     setEnabled(false);
 }
 
-void Tab::onEnabled() { mpRoot->playAnimation("a_idle", false); }
-void Tab::onDisabled() { mpRoot->playAnimation("a_hover", false); }
+void Tab::onEnabled()
+{
+    mpRoot->playAnimation("a_idle", false);
+}
+void Tab::onDisabled()
+{
+    mpRoot->playAnimation("a_hover", false);
+}
 
 // The chosen tab keeps its look under the pointer, yet says what it is as the others do.
 void Tab::onMouseEnter()

@@ -34,8 +34,8 @@ int readInt(const TiXmlElement* element, const char* name, const std::string& fi
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < 0 || value > kMaxCursorNumber)
-        QOR_THROW("Bad cursor file " + file + ": " + where + " has a bad \"" + name + "\": '" +
-                  QOR::clipText(text) + "'");
+        QOR_THROW("Bad cursor file " + file + ": " + where + " has a bad \"" + name + "\": '" + QOR::clipText(text) +
+                  "'");
     return static_cast<int>(value);
 }
 }
@@ -108,8 +108,9 @@ void Cursor::moveBy(const Ogre::Vector2& delta)
 // ---------------------------------------------------------------- OgCursor
 
 OgCursor::OgCursor(const Ogre::Vector2& screenSize)
-    : Cursor(screenSize), mRequiredStates(libraryStates()),
-      mCursorRay(Ogre::Vector3(Ogre::Math::NEG_INFINITY, Ogre::Math::NEG_INFINITY, Ogre::Math::NEG_INFINITY),
+    : Cursor(screenSize)
+    , mRequiredStates(libraryStates())
+    , mCursorRay(Ogre::Vector3(Ogre::Math::NEG_INFINITY, Ogre::Math::NEG_INFINITY, Ogre::Math::NEG_INFINITY),
                  Ogre::Vector3::NEGATIVE_UNIT_Y)
 {
 }
@@ -265,7 +266,10 @@ void OgCursor::setVisible(bool visible)
         mpElement->setVisible(visible);
 }
 
-bool OgCursor::isVisible() const { return mpElement && mpElement->isVisible(); }
+bool OgCursor::isVisible() const
+{
+    return mpElement && mpElement->isVisible();
+}
 
 Ogre::Vector2 OgCursor::getGroundPoint(float height)
 {

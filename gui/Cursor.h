@@ -27,7 +27,7 @@ struct CursorStateInfo
 /// What a cursor file holds: the last set's look and every set's states in order.
 struct CursorFileInfo
 {
-    std::string file;     ///< where it was read, for messages
+    std::string file; ///< where it was read, for messages
     std::string material;
     int sizeX = 0;
     int sizeY = 0;

@@ -45,9 +45,15 @@ Element::~Element()
     delete mpPane;
 }
 
-const std::string& Element::getName() const { return mpPane->getName(); }
+const std::string& Element::getName() const
+{
+    return mpPane->getName();
+}
 
-void Element::setName(const char* name) { mpPane->setName(name); }
+void Element::setName(const char* name)
+{
+    mpPane->setName(name);
+}
 
 Element* Element::getParent() const
 {
@@ -88,17 +94,50 @@ void Element::setLayer(Layer* layer, bool recursive)
                 child->getElement()->setLayer(layer, true);
 }
 
-void Element::setPosition(const Ogre::Vector2& position) { mpPane->setPosition(position); }
-const Ogre::Vector2& Element::getPosition() const { return mpPane->getPosition(); }
-void Element::setRotation(float degrees) { mpPane->setRotation(degrees); }
-void Element::setScale(const Ogre::Vector2& scale) { mpPane->setScale(scale); }
-void Element::setSize(const Ogre::Vector2& size) { mpPane->setSize(size); }
-const Ogre::Vector2& Element::getSize() const { return mpPane->getSize(); }
-void Element::setAlpha(float alpha) { mpPane->setAlpha(alpha); }
-void Element::setInfluencedAlpha(bool influenced) { mpPane->setInfluencedAlpha(influenced); }
-void Element::setPickable(bool pickable) { mpPane->setPickable(pickable); }
-void Element::setVisible(bool visible) { mpPane->setVisible(visible); }
-bool Element::isVisible() const { return mpPane->isVisible(); }
+void Element::setPosition(const Ogre::Vector2& position)
+{
+    mpPane->setPosition(position);
+}
+const Ogre::Vector2& Element::getPosition() const
+{
+    return mpPane->getPosition();
+}
+void Element::setRotation(float degrees)
+{
+    mpPane->setRotation(degrees);
+}
+void Element::setScale(const Ogre::Vector2& scale)
+{
+    mpPane->setScale(scale);
+}
+void Element::setSize(const Ogre::Vector2& size)
+{
+    mpPane->setSize(size);
+}
+const Ogre::Vector2& Element::getSize() const
+{
+    return mpPane->getSize();
+}
+void Element::setAlpha(float alpha)
+{
+    mpPane->setAlpha(alpha);
+}
+void Element::setInfluencedAlpha(bool influenced)
+{
+    mpPane->setInfluencedAlpha(influenced);
+}
+void Element::setPickable(bool pickable)
+{
+    mpPane->setPickable(pickable);
+}
+void Element::setVisible(bool visible)
+{
+    mpPane->setVisible(visible);
+}
+bool Element::isVisible() const
+{
+    return mpPane->isVisible();
+}
 
 void Element::setAnchor(const std::string& horizontal, const std::string& vertical)
 {
@@ -114,8 +153,14 @@ void Element::setAnchor(const std::string& horizontal, const std::string& vertic
     mpPane->setAnchor(anchor);
 }
 
-bool Element::containsPoint(float x, float y) const { return mpPane->containsPoint(Ogre::Vector2(x, y)); }
-Element* Element::pickAt(float x, float y) const { return mpPane->pick(x, y); }
+bool Element::containsPoint(float x, float y) const
+{
+    return mpPane->containsPoint(Ogre::Vector2(x, y));
+}
+Element* Element::pickAt(float x, float y) const
+{
+    return mpPane->pick(x, y);
+}
 
 void Element::setAtlasRefs(const std::string& key, const std::string& atlas)
 {
@@ -211,7 +256,10 @@ void PictureElement::addState(const std::string& name, const PictureState& state
     QOR_ASSERT(added && "false");
 }
 
-OgAnimPicture* PictureElement::getAnimPicture() const { return dynamic_cast<OgAnimPicture*>(mpPane); }
+OgAnimPicture* PictureElement::getAnimPicture() const
+{
+    return dynamic_cast<OgAnimPicture*>(mpPane);
+}
 
 void PictureElement::playState(const std::string& name, int mode)
 {
@@ -236,7 +284,10 @@ void PictureElement::playState(const std::string& name, int mode)
 
 // ---------------------------------------------------------------- TextElement
 
-OgTextBox* TextElement::getTextBox() const { return static_cast<OgTextBox*>(mpPane); }
+OgTextBox* TextElement::getTextBox() const
+{
+    return static_cast<OgTextBox*>(mpPane);
+}
 
 void TextElement::setText(const char* text)
 {
@@ -252,7 +303,10 @@ void TextElement::setOutsideText(const std::string& text)
     setText(cleanOutsideText(text));
 }
 
-std::string TextElement::getText() const { return getTextBox()->getCaption(); }
+std::string TextElement::getText() const
+{
+    return getTextBox()->getCaption();
+}
 
 void TextElement::appendChar(unsigned int code)
 {
@@ -260,7 +314,10 @@ void TextElement::appendChar(unsigned int code)
     mpPane->invalidate();
 }
 
-bool TextElement::canDraw(unsigned int code) const { return getTextBox()->canDraw(code); }
+bool TextElement::canDraw(unsigned int code) const
+{
+    return getTextBox()->canDraw(code);
+}
 
 bool TextElement::removeLastChar()
 {
@@ -275,10 +332,22 @@ void TextElement::setCaretVisible(bool visible)
     mpPane->invalidate();
 }
 
-bool TextElement::isCaretVisible() const { return getTextBox()->isCaretVisible(); }
-void TextElement::setFontName(const std::string& name) { getTextBox()->setFontName(name); }
-void TextElement::setCharSpace(int pixels) { getTextBox()->setCharSpace(pixels); }
-void TextElement::setLineSpace(int pixels) { getTextBox()->setLineSpace(pixels); }
+bool TextElement::isCaretVisible() const
+{
+    return getTextBox()->isCaretVisible();
+}
+void TextElement::setFontName(const std::string& name)
+{
+    getTextBox()->setFontName(name);
+}
+void TextElement::setCharSpace(int pixels)
+{
+    getTextBox()->setCharSpace(pixels);
+}
+void TextElement::setLineSpace(int pixels)
+{
+    getTextBox()->setLineSpace(pixels);
+}
 
 void TextElement::setTopColour(const Ogre::ColourValue& colour)
 {
@@ -292,8 +361,14 @@ void TextElement::setBottomColour(const Ogre::ColourValue& colour)
     mpPane->invalidate();
 }
 
-void TextElement::setShadow(const Ogre::ColourValue& colour) { getTextBox()->setShadowColour(colour); }
-void TextElement::invalidate() { getTextBox()->setWrap(true); }
+void TextElement::setShadow(const Ogre::ColourValue& colour)
+{
+    getTextBox()->setShadowColour(colour);
+}
+void TextElement::invalidate()
+{
+    getTextBox()->setWrap(true);
+}
 
 void TextElement::setAlignment(const std::string& horizontal, const std::string& vertical)
 {
@@ -642,8 +717,8 @@ int halfStepState(int index, int first, int second)
     return s == 2 ? 3 : s == 1 ? 5 : 6;
 }
 
-void setHalfStepPictures(const std::vector<std::string>& names, const std::vector<PictureElement*>& elements,
-                         int first, int second)
+void setHalfStepPictures(const std::vector<std::string>& names, const std::vector<PictureElement*>& elements, int first,
+                         int second)
 {
     QOR_ASSERT(names.size() == 6 && elements.size() == 3);
     for (int i = 0; i < 3; ++i)

@@ -108,14 +108,14 @@ public:
     void updateAnimation(float dt);
 
 protected:
-    OgPane* mpPane;                                          ///< owned
+    OgPane* mpPane;                                             ///< owned
     std::vector<std::unique_ptr<ElementAnimation>> mAnimations; ///< in the order added
-    AnimListener* mpAnimListener = nullptr;                  ///< not owned
+    AnimListener* mpAnimListener = nullptr;                     ///< not owned
     const ElementAnimation* mpCurrentAnim = nullptr;
     bool mLoop = false;
     Layer* mpLayer = nullptr;
-    std::string mAtlasKey;   ///< the user-data key, while the layout is read
-    std::string mAtlasName;  ///< the atlas texture name, while the layout is read
+    std::string mAtlasKey;  ///< the user-data key, while the layout is read
+    std::string mAtlasName; ///< the atlas texture name, while the layout is read
 };
 
 /// A frame range of an animated picture.
@@ -209,9 +209,17 @@ public:
     void setFile(const std::string& file) { mFile = file; }
     GuiPlatform* getPlatform() const { return mpPlatform; }
     Element* getRoot() const { return mpRoot; }
-    void setRoot(Element* root) { mpRoot = root; markForRebuild(); }
+    void setRoot(Element* root)
+    {
+        mpRoot = root;
+        markForRebuild();
+    }
     const Ogre::Vector2& getSize() const { return mSize; }
-    void setSize(const Ogre::Vector2& size) { mSize = size; markForRebuild(); }
+    void setSize(const Ogre::Vector2& size)
+    {
+        mSize = size;
+        markForRebuild();
+    }
 
     /// Normalised screen coordinates (0..1, y down) to layer coordinates, in place.
     void screenToLayer(float& x, float& y) const;
@@ -241,15 +249,15 @@ public:
 
 protected:
     std::string mName;
-    std::string mFile;                   ///< the layout file it was built from
+    std::string mFile; ///< the layout file it was built from
     GuiPlatform* mpPlatform;
     Element* mpRoot = nullptr;
     Ogre::Vector2 mSize = Ogre::Vector2::UNIT_SCALE;
-    std::vector<Element*> mAnimated;     ///< elements whose animation runs, in the order started
-    bool mWalking = false;               ///< the per-frame walk runs
-    Element* mpRemoveElement = nullptr;  ///< a removal asked for during the walk
+    std::vector<Element*> mAnimated;    ///< elements whose animation runs, in the order started
+    bool mWalking = false;              ///< the per-frame walk runs
+    Element* mpRemoveElement = nullptr; ///< a removal asked for during the walk
     const ElementAnimation* mpRemoveAnim = nullptr;
-    std::vector<Element*> mElements;     ///< every element of the layer, owned
+    std::vector<Element*> mElements; ///< every element of the layer, owned
     bool mRebuild = true;
 };
 
@@ -283,7 +291,7 @@ protected:
     /// Deletes the widgets, the hint bubbles and the layers, in that order.
     void destroyAll();
 
-    std::vector<Layer*> mLayers;                  ///< owned, in creation order
+    std::vector<Layer*> mLayers; ///< owned, in creation order
     std::unique_ptr<WidgetManager> mpWidgetManager;
     std::unique_ptr<HintManager> mpHintManager;
 };
@@ -316,7 +324,7 @@ void setLevelPictures(const std::vector<std::string>& names, const std::vector<P
 const std::string& pictureNameForState(const std::vector<std::string>& names, int state);
 /// The state (1..6) of icon `index` of a half-step row; a second value below the first counts as the first.
 int halfStepState(int index, int first, int second);
-void setHalfStepPictures(const std::vector<std::string>& names, const std::vector<PictureElement*>& elements,
-                         int first, int second);
+void setHalfStepPictures(const std::vector<std::string>& names, const std::vector<PictureElement*>& elements, int first,
+                         int second);
 
 } // namespace VelGui

@@ -135,7 +135,8 @@ struct RenderedGlyph
 };
 
 /// Calls the action with every code point of the ranges, in order.
-template <typename Action> void forEachCodePoint(const Ogre::Font::CodePointRangeList& ranges, Action action)
+template <typename Action>
+void forEachCodePoint(const Ogre::Font::CodePointRangeList& ranges, Action action)
 {
     for (const Ogre::Font::CodePointRange& range : ranges)
         for (std::uint64_t cp = range.first; cp <= range.second; ++cp)
@@ -349,7 +350,8 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
             pictures += across * down;
             const FT_Pos rows64 = static_cast<FT_Pos>(std::min(down, 2.0 * kLargestSide)) << 6;
             const FT_Pos height64 = std::max<FT_Pos>(cellHeight64, 2 * rows64 - loaded->metrics.horiBearingY);
-            const FT_Pos width = std::max<FT_Pos>(cellWidth, (loaded->advance.x >> 6) + (loaded->metrics.horiBearingX >> 6));
+            const FT_Pos width =
+                std::max<FT_Pos>(cellWidth, (loaded->advance.x >> 6) + (loaded->metrics.horiBearingX >> 6));
             if (across > kLargestSide || down > kLargestSide || pictures > largestPictures ||
                 sheetSide(width, height64 >> 6, codePoints, rawSize) > kLargestSide)
                 refuseOutgrown();
@@ -366,7 +368,8 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
         if (!glyph)
             return;
         const FT_Bitmap& bitmap = glyph->bitmap;
-        if (keeping && bitmap.buffer && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch >= static_cast<int>(bitmap.width))
+        if (keeping && bitmap.buffer && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
+            bitmap.pitch >= static_cast<int>(bitmap.width))
         {
             RenderedGlyph& kept = rendered.back();
             kept.kept = true;
@@ -465,8 +468,8 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
             {
                 const long at = start + static_cast<long>(column) * 2;
                 const long px = left + static_cast<long>(column);
-                if (px < x || px >= x + advance || px >= static_cast<long>(sheet.width) || top + static_cast<long>(row) < 0 ||
-                    at < 0 || at + 1 >= sheetBytes)
+                if (px < x || px >= x + advance || px >= static_cast<long>(sheet.width) ||
+                    top + static_cast<long>(row) < 0 || at < 0 || at + 1 >= sheetBytes)
                     continue;
                 sheet.pixels[static_cast<std::size_t>(at)] = spec.antialiasColour ? coverage[column] : 0xFF;
                 sheet.pixels[static_cast<std::size_t>(at) + 1] = coverage[column];
@@ -499,7 +502,8 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
     std::string path;
     try
     {
-        stream = Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
+        stream =
+            Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
         if (std::dynamic_pointer_cast<Ogre::FileStreamDataStream>(stream))
             path = FolderArchive::findFileOnDisk(font->getGroup(), font->getSource());
         else
@@ -521,9 +525,9 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
     spec.dotsPerInch = static_cast<unsigned>(static_cast<float>(font->getTrueTypeResolution()) * pixelRatio);
     spec.ranges = font->getCodePointRangeList();
     spec.antialiasColour = font->getAntialiasColour();
-    paintings()[font->getName()] = std::async(
-        std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), path = std::move(path),
-                             file = font->getSource(), spec = std::move(spec)]() mutable {
+    paintings()[font->getName()] =
+        std::async(std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), path = std::move(path),
+                                        file = font->getSource(), spec = std::move(spec)]() mutable {
             const CrashReporter::ThreadSignalStack signalStack;
             if (!path.empty())
             {

@@ -76,7 +76,7 @@ private:
     void readTree(const pugi::xml_node& element, TreeDesc& node, int depth);
 
     std::string mFile;
-    std::string mPane;                 ///< the pane being read, for messages
+    std::string mPane;                   ///< the pane being read, for messages
     const std::string* mpText = nullptr; ///< the text being read, for the lines of messages
 };
 
@@ -569,8 +569,10 @@ void RlytBuilder::buildTree(Element* parent, const TreeDesc& node)
 
 GuiPlatformOgre::GuiPlatformOgre(const std::string& dataPath, Game::Language* language,
                                  Ogre::SceneManager* sceneManager)
-    : mDataPath(dataPath), mpLanguage(language), mpSceneManager(sceneManager),
-      mpFontManager(new OgFontManager(language))
+    : mDataPath(dataPath)
+    , mpLanguage(language)
+    , mpSceneManager(sceneManager)
+    , mpFontManager(new OgFontManager(language))
 {
     if (mpLanguage)
         mpLanguage->addListener(mpFontManager.get());

@@ -80,12 +80,13 @@ private:
     Ogre::SceneManager* mpSceneManager;
     Ogre::Viewport* mpViewport = nullptr;
     Ogre::SceneNode* mpSceneNode = nullptr;
-    std::vector<OgAnimPicture*> mAnimPictures;           ///< in creation order; owned by their elements
+    std::vector<OgAnimPicture*> mAnimPictures; ///< in creation order; owned by their elements
     std::unique_ptr<OgFontManager> mpFontManager;
     std::vector<std::unique_ptr<LayoutAnimation>> mLayoutAnimations;
     bool mUseUiFiles = true;
     std::map<std::string, LayoutDesc> mReadLayouts; ///< read ahead, by file; each is built once
-    std::map<std::string, std::unique_ptr<LayoutAnimation>> mReadAnimations; ///< read ahead, by file; each is taken once
+    std::map<std::string, std::unique_ptr<LayoutAnimation>>
+        mReadAnimations; ///< read ahead, by file; each is taken once
 };
 
 } // namespace VelGui

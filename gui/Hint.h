@@ -72,7 +72,7 @@ public:
 
 protected:
     bool mShown = false;
-    Element* mpRootElement = nullptr; ///< not owned
+    Element* mpRootElement = nullptr;   ///< not owned
     HintProvider* mpProvider = nullptr; ///< not owned
     Ogre::Vector2 mLayoutSize = Ogre::Vector2::ZERO;
 };
@@ -131,7 +131,11 @@ class DynamicTextHint : public TextHint
 {
 public:
     std::string getText() const override { return mText; }
-    void setText(const std::string& text) { mText = text; setChanged(true); }
+    void setText(const std::string& text)
+    {
+        mText = text;
+        setChanged(true);
+    }
 
 private:
     std::string mText;

@@ -27,8 +27,9 @@ struct TargetCode
 
 const TargetCode kTargetCodes[] = {
     {"TranslateX", 1}, {"TranslateY", 2}, {"RotateZ", 6}, {"ScaleX", 7}, {"ScaleY", 8}, {"PaneAlpha", 0},
-    {"LT_r", 1},  {"LT_g", 2},  {"LT_b", 3},  {"LT_a", 4},  {"RT_r", 5},  {"RT_g", 6},  {"RT_b", 7},  {"RT_a", 8},
-    {"LB_r", 9},  {"LB_g", 10}, {"LB_b", 11}, {"LB_a", 12}, {"RB_r", 13}, {"RB_g", 14}, {"RB_b", 15}, {"RB_a", 16},
+    {"LT_r", 1},       {"LT_g", 2},       {"LT_b", 3},    {"LT_a", 4},   {"RT_r", 5},   {"RT_g", 6},
+    {"RT_b", 7},       {"RT_a", 8},       {"LB_r", 9},    {"LB_g", 10},  {"LB_b", 11},  {"LB_a", 12},
+    {"RB_r", 13},      {"RB_g", 14},      {"RB_b", 15},   {"RB_a", 16},
 };
 
 [[noreturn]] void refuse(const std::string& file, const std::string& what)
@@ -62,8 +63,7 @@ float readNumber(const pugi::xml_node& key, const char* name, const std::string&
     return value;
 }
 
-void readTarget(const pugi::xml_node& element, AnimContent& content, const std::string& file,
-                const std::string& where)
+void readTarget(const pugi::xml_node& element, AnimContent& content, const std::string& file, const std::string& where)
 {
     AnimTarget target;
     const char* name = firstAttributeValue(element);
@@ -241,7 +241,8 @@ void RlanBuilder::buildFromText(const std::string& text, const std::string& file
                 refuse(file, std::string(typeName) + ": pane content without a name");
             std::unique_ptr<AnimContent> content(new AnimContent(paneName));
             const std::string where = std::string(typeName) + " pane " + QOR::clipText(paneName);
-            for (pugi::xml_node node = pane.first_child(); node.type() == pugi::node_element; node = node.next_sibling())
+            for (pugi::xml_node node = pane.first_child(); node.type() == pugi::node_element;
+                 node = node.next_sibling())
                 readTarget(node, *content, file, where);
             if (!type->addContent(std::move(content)))
                 refuse(file, where + ": pane named twice");

@@ -52,7 +52,7 @@ public:
     const std::map<std::string, AnimTarget>& getTargets() const { return mTargets; }
 
 private:
-    std::string mID;                           ///< the pane's name
+    std::string mID;                            ///< the pane's name
     std::map<std::string, AnimTarget> mTargets; ///< curves by target name
 };
 
@@ -97,7 +97,7 @@ public:
     const AnimType* findType(const std::string& name) const;
 
 private:
-    std::string mName;                                ///< the animation file's base name
+    std::string mName;                                       ///< the animation file's base name
     std::map<std::string, std::unique_ptr<AnimType>> mTypes; ///< the two types, owned
 };
 

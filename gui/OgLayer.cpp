@@ -10,8 +10,8 @@
 
 #include <OgreCamera.h>
 #include <OgreException.h>
-#include <OgreHardwareBufferManager.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRenderQueue.h>
@@ -95,8 +95,8 @@ std::map<std::string, AtlasRect> parseAtlasCoords(const std::string& text, const
         }
         if (rect.u < 0.0f || rect.v < 0.0f || rect.w < 0.0f || rect.h < 0.0f || rect.u + rect.w > 1.0f ||
             rect.v + rect.h > 1.0f)
-            QOR_THROW("Bad atlas file " + file + ": line " + std::to_string(number) + " (" +
-                      QOR::clipText(rect.name) + ") lies outside the texture");
+            QOR_THROW("Bad atlas file " + file + ": line " + std::to_string(number) + " (" + QOR::clipText(rect.name) +
+                      ") lies outside the texture");
         rects.emplace(rect.name, rect);
     }
     return rects;
@@ -164,18 +164,23 @@ void RenderableLayer::createBuffers()
     }
     if (!mpVertexData->vertexBufferBinding->isBufferBound(0))
         mpVertexData->vertexBufferBinding->setBinding(
-            0, buffers.createVertexBuffer(kVertexSize, mCapacity * 4, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE));
+            0, buffers.createVertexBuffer(kVertexSize, mCapacity * 4,
+                                          Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE));
     if (!mpIndexData)
     {
         mpIndexData = OGRE_NEW Ogre::IndexData();
         mpIndexData->indexBuffer = buffers.createIndexBuffer(Ogre::HardwareIndexBuffer::IT_16BIT, mCapacity * 6,
                                                              Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-        Ogre::uint16* out = static_cast<Ogre::uint16*>(mpIndexData->indexBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+        Ogre::uint16* out =
+            static_cast<Ogre::uint16*>(mpIndexData->indexBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
         for (std::size_t i = 0; i < mCapacity; ++i)
         {
             const Ogre::uint16 b = static_cast<Ogre::uint16>(4 * i);
-            const Ogre::uint16 indices[6] = {b, static_cast<Ogre::uint16>(b + 2), static_cast<Ogre::uint16>(b + 1),
-                                             static_cast<Ogre::uint16>(b + 1), static_cast<Ogre::uint16>(b + 2),
+            const Ogre::uint16 indices[6] = {b,
+                                             static_cast<Ogre::uint16>(b + 2),
+                                             static_cast<Ogre::uint16>(b + 1),
+                                             static_cast<Ogre::uint16>(b + 1),
+                                             static_cast<Ogre::uint16>(b + 2),
                                              static_cast<Ogre::uint16>(b + 3)};
             for (Ogre::uint16 index : indices)
                 *out++ = index;
@@ -216,7 +221,8 @@ void RenderableLayer::writeVertices()
             f[0] = quad.position[corner].x;
             f[1] = quad.position[corner].y;
             f[2] = 0.0f;
-            *reinterpret_cast<Ogre::uint32*>(out + 12) = Ogre::VertexElement::convertColourValue(quad.colour[corner], colourType);
+            *reinterpret_cast<Ogre::uint32*>(out + 12) =
+                Ogre::VertexElement::convertColourValue(quad.colour[corner], colourType);
             float* t = reinterpret_cast<float*>(out + 16);
             t[0] = quad.uv[corner].x;
             t[1] = quad.uv[corner].y;
@@ -250,7 +256,8 @@ void RenderableLayer::createMaterial(const std::string& textureName)
 {
     // Cloned layers use the same atlases: the layer's own name keeps the materials apart.
     const std::string name = textureName + "_material_" + mpOwner->Ogre::MovableObject::getName();
-    mMaterial = Ogre::MaterialManager::getSingleton().create(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    mMaterial =
+        Ogre::MaterialManager::getSingleton().create(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     // With the interface's programs (read with the fonts' files) a picture
     // draws as the text boxes do, with their vertex program and vertex
     // layout: texts and pictures share one pipeline, which a software
@@ -328,8 +335,8 @@ void RenderableLayer::getAtlasUV(const std::string& textureName, Ogre::Vector2& 
 {
     auto it = mAtlasRects.find(textureName);
     if (it == mAtlasRects.end())
-        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
-                    "Texture " + textureName + " was not found in atlas texture.", "RenderableLayer::getAtlasUV");
+        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "Texture " + textureName + " was not found in atlas texture.",
+                    "RenderableLayer::getAtlasUV");
     uv0 = Ogre::Vector2(it->second.u, it->second.v);
     uv1 = Ogre::Vector2(it->second.u + it->second.w, it->second.v + it->second.h);
 }
@@ -341,8 +348,8 @@ void RenderableLayer::clearQuads()
 }
 
 void RenderableLayer::addQuad(const Ogre::Vector2& position, const Ogre::Vector2& offset, const Ogre::Vector2& size,
-                              const Ogre::Matrix3& rotation, const Ogre::ColourValue* colours,
-                              const Ogre::Vector2& uv0, const Ogre::Vector2& uv1)
+                              const Ogre::Matrix3& rotation, const Ogre::ColourValue* colours, const Ogre::Vector2& uv0,
+                              const Ogre::Vector2& uv1)
 {
     // The layers blend by alpha: a picture wholly transparent (faded out, as
     // the menu's sky on its first frames) changes no pixel and is not drawn,
@@ -384,7 +391,10 @@ Ogre::Real RenderableLayer::getSquaredViewDepth(const Ogre::Camera* camera) cons
     return node->getSquaredViewDepth(camera);
 }
 
-const Ogre::LightList& RenderableLayer::getLights() const { return mpOwner->queryLights(); }
+const Ogre::LightList& RenderableLayer::getLights() const
+{
+    return mpOwner->queryLights();
+}
 
 bool RenderableLayer::preRender(Ogre::SceneManager* sm, Ogre::RenderSystem*)
 {
@@ -505,7 +515,10 @@ const Ogre::AxisAlignedBox& OgLayer::getBoundingBox() const
     return kInfinite;
 }
 
-void OgLayer::_updateRenderQueue(Ogre::RenderQueue* queue) { fillQueue(queue); }
+void OgLayer::_updateRenderQueue(Ogre::RenderQueue* queue)
+{
+    fillQueue(queue);
+}
 
 void OgLayer::fillQueue(Ogre::RenderQueue* queue)
 {

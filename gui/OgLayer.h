@@ -155,8 +155,8 @@ public:
 
 private:
     void rebuild(Ogre::RenderQueue* queue);
-    void walkPaneTree(Ogre::RenderQueue* queue, OgPane* pane, const Ogre::Vector2& position,
-                      const Ogre::Vector2& scale, const Ogre::Matrix3& rotation, float factor);
+    void walkPaneTree(Ogre::RenderQueue* queue, OgPane* pane, const Ogre::Vector2& position, const Ogre::Vector2& scale,
+                      const Ogre::Matrix3& rotation, float factor);
 
     std::string mDataPath;
     Ogre::Camera* mpCamera = nullptr;
@@ -164,7 +164,7 @@ private:
     float mTexelOffsetX = 0.0f;
     float mTexelOffsetY = 0.0f;
     std::vector<RenderableLayer*> mRenderableLayer; ///< owned, one per atlas
-    std::vector<OgTextBox*> mTextBoxes;              ///< visible text boxes of the last rebuild
+    std::vector<OgTextBox*> mTextBoxes;             ///< visible text boxes of the last rebuild
     unsigned long mRebuildCount = 0;
 };
 

@@ -32,12 +32,25 @@ OgPane::OgPane()
 }
 
 OgPane::OgPane(const OgPane& other)
-    : mName(other.mName), mLocalRotation(other.mLocalRotation), mAnchor(other.mAnchor), mSize(other.mSize),
-      mPosition(other.mPosition), mScale(other.mScale), mWorldRotation(other.mWorldRotation),
-      mWorldPosition(other.mWorldPosition), mWorldScale(other.mWorldScale), mWorldSize(other.mWorldSize),
-      mAngle(other.mAngle), mAlpha(other.mAlpha), mAlphaFactor(other.mAlphaFactor),
-      mInfluencedAlpha(other.mInfluencedAlpha), mVisible(other.mVisible), mPickable(other.mPickable),
-      mpSrtContent(other.mpSrtContent), mpColourContent(other.mpColourContent), mFrame(other.mFrame)
+    : mName(other.mName)
+    , mLocalRotation(other.mLocalRotation)
+    , mAnchor(other.mAnchor)
+    , mSize(other.mSize)
+    , mPosition(other.mPosition)
+    , mScale(other.mScale)
+    , mWorldRotation(other.mWorldRotation)
+    , mWorldPosition(other.mWorldPosition)
+    , mWorldScale(other.mWorldScale)
+    , mWorldSize(other.mWorldSize)
+    , mAngle(other.mAngle)
+    , mAlpha(other.mAlpha)
+    , mAlphaFactor(other.mAlphaFactor)
+    , mInfluencedAlpha(other.mInfluencedAlpha)
+    , mVisible(other.mVisible)
+    , mPickable(other.mPickable)
+    , mpSrtContent(other.mpSrtContent)
+    , mpColourContent(other.mpColourContent)
+    , mFrame(other.mFrame)
 {
     for (int i = 0; i < 4; ++i)
     {
@@ -119,8 +132,7 @@ void OgPane::setRotation(float degrees)
     markLayer();
 }
 
-void OgPane::setWorldTransform(const Ogre::Vector2& position, const Ogre::Vector2& scale,
-                               const Ogre::Matrix3& rotation)
+void OgPane::setWorldTransform(const Ogre::Vector2& position, const Ogre::Vector2& scale, const Ogre::Matrix3& rotation)
 {
     mWorldPosition = position;
     mWorldScale = scale;
@@ -240,12 +252,23 @@ void OgPane::applySrtValue(int code, float value)
 {
     switch (code)
     {
-    case 1: mPosition.x = value; break;
-    case 2: mPosition.y = value; break;
-    case 6: setRotation(value); break;
-    case 7: mScale.x = value; break;
-    case 8: mScale.y = value; break;
-    default: break;
+    case 1:
+        mPosition.x = value;
+        break;
+    case 2:
+        mPosition.y = value;
+        break;
+    case 6:
+        setRotation(value);
+        break;
+    case 7:
+        mScale.x = value;
+        break;
+    case 8:
+        mScale.y = value;
+        break;
+    default:
+        break;
     }
     markLayer();
 }

@@ -33,7 +33,13 @@ class OgPane
 {
 public:
     /// Corner order of the colours: left-top, left-bottom, right-bottom, right-top.
-    enum Corner { LEFT_TOP = 0, LEFT_BOTTOM = 1, RIGHT_BOTTOM = 2, RIGHT_TOP = 3 };
+    enum Corner
+    {
+        LEFT_TOP = 0,
+        LEFT_BOTTOM = 1,
+        RIGHT_BOTTOM = 2,
+        RIGHT_TOP = 3
+    };
 
     OgPane();
     /// A copy of every field but the tree and the element: for grafting layers.
@@ -66,11 +72,23 @@ public:
     void setRotation(float degrees);
     float getRotationAngle() const { return mAngle; }
     const Ogre::Matrix3& getLocalRotation() const { return mLocalRotation; }
-    void setScale(const Ogre::Vector2& scale) { mScale = scale; markLayer(); }
+    void setScale(const Ogre::Vector2& scale)
+    {
+        mScale = scale;
+        markLayer();
+    }
     const Ogre::Vector2& getScale() const { return mScale; }
-    void setSize(const Ogre::Vector2& size) { mSize = size; markLayer(); }
+    void setSize(const Ogre::Vector2& size)
+    {
+        mSize = size;
+        markLayer();
+    }
     const Ogre::Vector2& getSize() const { return mSize; }
-    void setAnchor(const Ogre::Vector2& anchor) { mAnchor = anchor; markLayer(); }
+    void setAnchor(const Ogre::Vector2& anchor)
+    {
+        mAnchor = anchor;
+        markLayer();
+    }
     const Ogre::Vector2& getAnchor() const { return mAnchor; }
 
     void setWorldTransform(const Ogre::Vector2& position, const Ogre::Vector2& scale, const Ogre::Matrix3& rotation);
@@ -96,7 +114,11 @@ public:
     bool isVisible() const { return mVisible; }
     void setPickable(bool pickable) { mPickable = pickable; }
     bool isPickable() const { return mPickable; }
-    void setInfluencedAlpha(bool influenced) { mInfluencedAlpha = influenced; markLayer(); }
+    void setInfluencedAlpha(bool influenced)
+    {
+        mInfluencedAlpha = influenced;
+        markLayer();
+    }
     bool isInfluencedAlpha() const { return mInfluencedAlpha; }
 
     // Picking, in layer coordinates.
@@ -128,8 +150,8 @@ protected:
 
     std::string mName;
     OgPane* mpParent = nullptr;
-    std::vector<OgPane*> mChildren;    ///< in draw order, not owned
-    Element* mpElement = nullptr;      ///< the element bound to this pane
+    std::vector<OgPane*> mChildren; ///< in draw order, not owned
+    Element* mpElement = nullptr;   ///< the element bound to this pane
     Ogre::Matrix3 mLocalRotation = Ogre::Matrix3::IDENTITY;
     Ogre::Vector2 mAnchor = Ogre::Vector2::ZERO; ///< x -1 left .. 1 right; y 1 top .. -1 bottom
     Ogre::Vector2 mSize = Ogre::Vector2::UNIT_SCALE;
@@ -139,17 +161,17 @@ protected:
     Ogre::Vector2 mWorldPosition = Ogre::Vector2::ZERO;
     Ogre::Vector2 mWorldScale = Ogre::Vector2::UNIT_SCALE;
     Ogre::Vector2 mWorldSize = Ogre::Vector2::ZERO;
-    float mAngle = 0.0f;               ///< degrees about z
-    Ogre::ColourValue mColours[4];     ///< corner colours, see Corner
+    float mAngle = 0.0f;           ///< degrees about z
+    Ogre::ColourValue mColours[4]; ///< corner colours, see Corner
     float mBaseAlphas[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float mAlpha = 1.0f;
     float mAlphaFactor = 1.0f;
-    bool mInfluencedAlpha = false;     ///< the pane's alpha scales its children's
+    bool mInfluencedAlpha = false; ///< the pane's alpha scales its children's
     bool mVisible = true;
     bool mPickable = true;
     const AnimContent* mpSrtContent = nullptr;    ///< "PainSRT" curves of this pane, or null
     const AnimContent* mpColourContent = nullptr; ///< "VertexColor" curves of this pane, or null
-    float mFrame = 0.0f;               ///< current animation frame
+    float mFrame = 0.0f;                          ///< current animation frame
 };
 
 /// Applies a pane's two animation contents at a frame: position, rotation, scale, then colours.
@@ -174,9 +196,9 @@ public:
 
 private:
     std::string mTextureName;
-    int mAtlasIndex = 0;                       ///< the layer's batch this picture draws into
-    Ogre::Vector2 mUV0 = Ogre::Vector2::ZERO;  ///< texture coordinates of the top-left corner
-    Ogre::Vector2 mUV1 = Ogre::Vector2::ZERO;  ///< texture coordinates of the bottom-right corner
+    int mAtlasIndex = 0;                      ///< the layer's batch this picture draws into
+    Ogre::Vector2 mUV0 = Ogre::Vector2::ZERO; ///< texture coordinates of the top-left corner
+    Ogre::Vector2 mUV1 = Ogre::Vector2::ZERO; ///< texture coordinates of the bottom-right corner
 };
 
 } // namespace VelGui

@@ -47,7 +47,10 @@ const char* const kCyrillicSuffix = "_Cyrillic";
 /// The language whose texts the "_Cyrillic" fonts draw.
 const char* const kCyrillicLanguage = "RU-RU";
 
-float cut(float v) { return std::trunc(v); }
+float cut(float v)
+{
+    return std::trunc(v);
+}
 
 bool endsWith(const std::string& text, const std::string& end)
 {
@@ -104,10 +107,12 @@ void nameTextProgramConstants()
 
 // ---------------------------------------------------------------- text helpers
 
-bool isLineBreak(unsigned int code) { return code == 10 || code == 13 || code == 133; }
+bool isLineBreak(unsigned int code)
+{
+    return code == 10 || code == 13 || code == 133;
+}
 
-int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width,
-             bool cutLongWords)
+int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width, bool cutLongWords)
 {
     int breaks = 0;
     float w = 0.0f;
@@ -568,7 +573,10 @@ void OgTextBox::setCaption(const std::string& text)
     mWrapped = false;
 }
 
-std::string OgTextBox::getCaption() const { return encodeUtf8(mCaption); }
+std::string OgTextBox::getCaption() const
+{
+    return encodeUtf8(mCaption);
+}
 
 void OgTextBox::appendChar(unsigned int code)
 {
@@ -616,8 +624,7 @@ void OgTextBox::setFontName(const std::string& name)
     Ogre::FontPtr font = Ogre::FontManager::getSingleton().getByName(
         fontName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     if (!font)
-        OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND, "Could not find font " + fontName,
-                    "OgTextBox::setFontName");
+        OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND, "Could not find font " + fontName, "OgTextBox::setFontName");
     QOR_ASSERT(!mpMaterial);
     // The material loads the font.
     mpMaterial = data->getMaterial();
@@ -864,7 +871,10 @@ void OgTextBox::layoutText()
         mShown.pop_back();
 }
 
-void OgTextBox::getWorldTransforms(Ogre::Matrix4* xform) const { *xform = Ogre::Matrix4::IDENTITY; }
+void OgTextBox::getWorldTransforms(Ogre::Matrix4* xform) const
+{
+    *xform = Ogre::Matrix4::IDENTITY;
+}
 
 const Ogre::LightList& OgTextBox::getLights() const
 {

@@ -78,8 +78,8 @@ public:
     static int shadowKey(const Ogre::ColourValue& colour);
 
 private:
-    std::shared_ptr<Ogre::Font> mpFont; ///< the engine's
-    Ogre::MaterialPtr mMaterial;        ///< null until the font is loaded
+    std::shared_ptr<Ogre::Font> mpFont;                ///< the engine's
+    Ogre::MaterialPtr mMaterial;                       ///< null until the font is loaded
     std::map<int, Ogre::MaterialPtr> mShadowMaterials; ///< clones by shadow key
     FontMetrics mMetrics;
 };
@@ -112,7 +112,7 @@ public:
     bool isCyrillic() const { return mCyrillic; }
 
 private:
-    const Game::Language* mpLanguage;                         ///< not owned; may be null
+    const Game::Language* mpLanguage; ///< not owned; may be null
     std::map<std::string, std::unique_ptr<FontData>> mFontDataMap;
     bool mCyrillic = false;
     bool mLanguageKnown = false;
@@ -178,7 +178,15 @@ std::string cleanOutsideText(const std::string& text);
 class OgTextBox : public OgPane, public Ogre::Renderable
 {
 public:
-    enum Alignment { ALIGN_LEFT = 0, ALIGN_RIGHT = 1, ALIGN_CENTRE = 2, ALIGN_MIDDLE = 2, ALIGN_TOP = 3, ALIGN_BOTTOM = 4 };
+    enum Alignment
+    {
+        ALIGN_LEFT = 0,
+        ALIGN_RIGHT = 1,
+        ALIGN_CENTRE = 2,
+        ALIGN_MIDDLE = 2,
+        ALIGN_TOP = 3,
+        ALIGN_BOTTOM = 4
+    };
 
     explicit OgTextBox(OgFontManager* fonts);
     ~OgTextBox() override;
@@ -203,15 +211,41 @@ public:
     const Ogre::ColourValue& getTopColour() const { return mBaseTopColour; }
     const Ogre::ColourValue& getBottomColour() const { return mBaseBottomColour; }
     void setShadowColour(const Ogre::ColourValue& colour);
-    void setHorizontalAlignment(int code) { mHAlign = code; mGeometryDirty = true; }
-    void setVerticalAlignment(int code) { mVAlign = code; mGeometryDirty = true; }
-    void setCharSpace(int pixels) { mCharSpace = pixels; mGeometryDirty = true; mWrapped = false; }
-    void setLineSpace(int pixels) { mLineSpace = pixels; mGeometryDirty = true; }
+    void setHorizontalAlignment(int code)
+    {
+        mHAlign = code;
+        mGeometryDirty = true;
+    }
+    void setVerticalAlignment(int code)
+    {
+        mVAlign = code;
+        mGeometryDirty = true;
+    }
+    void setCharSpace(int pixels)
+    {
+        mCharSpace = pixels;
+        mGeometryDirty = true;
+        mWrapped = false;
+    }
+    void setLineSpace(int pixels)
+    {
+        mLineSpace = pixels;
+        mGeometryDirty = true;
+    }
     int getLineSpace() const { return mLineSpace; }
-    void setWrap(bool wrap) { mWordWrap = wrap; mGeometryDirty = true; }
+    void setWrap(bool wrap)
+    {
+        mWordWrap = wrap;
+        mGeometryDirty = true;
+    }
     /// A word wider than the box is cut at its edge, lines below the box are dropped (text from outside:
     /// names, messages).
-    void setCutLongWords(bool cut) { mCutLongWords = cut; mGeometryDirty = true; mWrapped = false; }
+    void setCutLongWords(bool cut)
+    {
+        mCutLongWords = cut;
+        mGeometryDirty = true;
+        mWrapped = false;
+    }
     int getLineBreaks() const { return mLineBreaks; }
     const FontMetrics& getMetrics() const { return mMetrics; }
     Ogre::Font* getFont() const { return mpFont; }
@@ -246,11 +280,11 @@ private:
     void layoutText();
 
     OgFontManager* mpFonts;
-    std::vector<unsigned int> mCaption;        ///< as set or typed; wrapping never touches it
-    std::vector<unsigned int> mShown;          ///< the caption as laid out, wrapped when wrapping is on
+    std::vector<unsigned int> mCaption; ///< as set or typed; wrapping never touches it
+    std::vector<unsigned int> mShown;   ///< the caption as laid out, wrapped when wrapping is on
     bool mWordWrap = true;
-    bool mCutLongWords = false;                ///< words wider than the box are cut at its edge, lines below it go
-    bool mWrapped = false;                     ///< mShown follows the caption
+    bool mCutLongWords = false; ///< words wider than the box are cut at its edge, lines below it go
+    bool mWrapped = false;      ///< mShown follows the caption
     Ogre::MaterialPtr mpMaterial;
     Ogre::RenderOperation mRenderOp;
     std::size_t mAllocated = 0;

@@ -26,7 +26,7 @@ struct TextBoxDesc
     std::string font;
     int charSpace = 0;
     int lineSpace = 0;
-    bool hasText = false;        ///< the text child has a first node
+    bool hasText = false; ///< the text child has a first node
     std::string text;
     Ogre::ColourValue topColour = Ogre::ColourValue::White;
     Ogre::ColourValue bottomColour = Ogre::ColourValue::White;
@@ -39,24 +39,24 @@ struct TextBoxDesc
 /// One pane of a layout file, as read.
 struct PaneDesc
 {
-    std::string kind;            ///< "Picture", "TextBox" or "Null"
+    std::string kind; ///< "Picture", "TextBox" or "Null"
     std::string name;
-    bool pickable = true;        ///< visible="false" makes the pane unpickable
+    bool pickable = true; ///< visible="false" makes the pane unpickable
     bool hasInfluencedAlpha = false;
     bool influencedAlpha = false;
     bool hasAlpha = false;
     int alpha = 255;
-    std::string comment;         ///< a text box's translation key, or empty
+    std::string comment; ///< a text box's translation key, or empty
     std::string anchorH;
     std::string anchorV;
     Ogre::Vector2 position = Ogre::Vector2::ZERO;
     float rotation = 0.0f;
     Ogre::Vector2 scale = Ogre::Vector2::UNIT_SCALE;
     Ogre::Vector2 size = Ogre::Vector2::UNIT_SCALE;
-    bool hasKind = false;        ///< the kind element is read (the user data did not come first)
-    std::string texture;         ///< a picture's texture
+    bool hasKind = false; ///< the kind element is read (the user data did not come first)
+    std::string texture;  ///< a picture's texture
     TextBoxDesc textBox;
-    std::string atlas;           ///< the "atlas" user-data entry, or empty
+    std::string atlas; ///< the "atlas" user-data entry, or empty
     std::vector<ElementAnimation> animations;
 };
 
@@ -72,7 +72,7 @@ struct LayoutDesc
 {
     Ogre::Vector2 size = Ogre::Vector2::UNIT_SCALE;
     std::vector<PaneDesc> panes;
-    TreeDesc tree;               ///< the root stands for the layer's root element
+    TreeDesc tree; ///< the root stands for the layer's root element
 };
 
 /** Reads a layout file's text. Anything the builder could not use throws

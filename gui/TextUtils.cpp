@@ -22,13 +22,19 @@ const std::string& lookUp(const std::string& key)
 }
 }
 
-void setLanguage(const Game::Language* language) { gLanguage = language; }
+void setLanguage(const Game::Language* language)
+{
+    gLanguage = language;
+}
 
 const std::string& translate(const std::string& key)
 {
     return lookUp(key);
 }
-const Game::Language* getLanguage() { return gLanguage; }
+const Game::Language* getLanguage()
+{
+    return gLanguage;
+}
 
 std::string formatSigned(int n)
 {

@@ -335,8 +335,7 @@ void WidgetManager::addEventListener(WidgetEventListener* listener)
 
 void WidgetManager::removeEventListener(WidgetEventListener* listener)
 {
-    mEventListeners.erase(std::remove(mEventListeners.begin(), mEventListeners.end(), listener),
-                          mEventListeners.end());
+    mEventListeners.erase(std::remove(mEventListeners.begin(), mEventListeners.end(), listener), mEventListeners.end());
 }
 
 void WidgetManager::pushExclusive(Widget* w)

@@ -142,9 +142,9 @@ private:
     bool mShown = false;
     bool mModal = false;
     bool mMouseInside = false;
-    Element* mpRootElement = nullptr; ///< not owned
+    Element* mpRootElement = nullptr;   ///< not owned
     UIActivity* mpUIActivity = nullptr; ///< owned when it said so when it came
-    bool mOwnsActivity = false;          ///< what the activity said when it came: it may not outlive us
+    bool mOwnsActivity = false;         ///< what the activity said when it came: it may not outlive us
 };
 
 /** Every widget of one GUI platform (owned), the stack of modal widgets and
@@ -181,8 +181,8 @@ private:
     /// The widgets an input event goes to.
     std::vector<Widget*> receivers() const;
 
-    std::vector<Widget*> mWidgets;          ///< owned, in registration order
-    std::stack<Widget*> mExclusiveStack;     ///< the top one is in charge
+    std::vector<Widget*> mWidgets;                     ///< owned, in registration order
+    std::stack<Widget*> mExclusiveStack;               ///< the top one is in charge
     std::vector<WidgetEventListener*> mEventListeners; ///< not owned
     GuiPlatform* mpPlatform;
     bool mHasPointer = false; ///< whether the pointer has moved yet

@@ -1,5 +1,5 @@
-#include "platform/CrashReporter.h"
 #include "platform/Desktop.h"
+#include "platform/CrashReporter.h"
 
 #include "qor/QorLog.h"
 
@@ -7,8 +7,8 @@
 #include <X11/Xlib.h>
 
 #include <dirent.h>
-#include <signal.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -163,9 +163,10 @@ int logDisplayError(Display* dpy, XErrorEvent* error)
     XGetErrorText(dpy, error->error_code, text, sizeof(text));
     char resource[32] = "";
     std::snprintf(resource, sizeof(resource), "0x%lx", static_cast<unsigned long>(error->resourceid));
-    QOR::logMessage("Desktop", std::string("X error: ") + text + ", request " +
-                                   std::to_string(static_cast<int>(error->request_code)) + "." +
-                                   std::to_string(static_cast<int>(error->minor_code)) + ", resource " + resource,
+    QOR::logMessage("Desktop",
+                    std::string("X error: ") + text + ", request " +
+                        std::to_string(static_cast<int>(error->request_code)) + "." +
+                        std::to_string(static_cast<int>(error->minor_code)) + ", resource " + resource,
                     QOR::LL_WARNING);
     const bool noSuchWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (noSuchWindow && sWatchedWindow != 0 && error->resourceid == sWatchedWindow)
@@ -198,6 +199,7 @@ public:
         XSync(mpDisplay, False);
         XSetErrorHandler(mPrevious);
     }
+
 private:
     static int onError(Display*, XErrorEvent*) { return 0; }
 
@@ -257,8 +259,8 @@ public:
         int errorBase = 0;
         int major = kBarrierMinMajorVersion;
         int minor = 0;
-        return mpQueryExtension(dpy, &eventBase, &errorBase) && mpQueryVersion(dpy, &major, &minor)
-            && major >= kBarrierMinMajorVersion;
+        return mpQueryExtension(dpy, &eventBase, &errorBase) && mpQueryVersion(dpy, &major, &minor) &&
+               major >= kBarrierMinMajorVersion;
     }
 
     /// Replaces the current barriers by four around the rectangle.
@@ -305,10 +307,10 @@ private:
         mpQueryVersion = reinterpret_cast<QueryVersionFn>(dlsym(library, "XFixesQueryVersion"));
     }
 
-    CreateFn mpCreate = nullptr;                 ///< XFixesCreatePointerBarrier
-    DestroyFn mpDestroy = nullptr;               ///< XFixesDestroyPointerBarrier
-    QueryExtensionFn mpQueryExtension = nullptr; ///< XFixesQueryExtension
-    QueryVersionFn mpQueryVersion = nullptr;     ///< XFixesQueryVersion
+    CreateFn mpCreate = nullptr;                  ///< XFixesCreatePointerBarrier
+    DestroyFn mpDestroy = nullptr;                ///< XFixesDestroyPointerBarrier
+    QueryExtensionFn mpQueryExtension = nullptr;  ///< XFixesQueryExtension
+    QueryVersionFn mpQueryVersion = nullptr;      ///< XFixesQueryVersion
     PointerBarrier mBarriers[kBarrierCount] = {}; ///< the barriers in place, 0 where none
 };
 
@@ -341,8 +343,9 @@ bool readTga(const std::string& file, ArgbImage& image)
     const int pixelBytes = bytes[16] / 8;
     const unsigned char descriptor = bytes[17];
     const size_t start = kTgaHeaderSize + bytes[0];
-    if ((pixelBytes != 3 && pixelBytes != 4) || width == 0 || height == 0
-        || bytes.size() < start + static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(pixelBytes))
+    if ((pixelBytes != 3 && pixelBytes != 4) || width == 0 || height == 0 ||
+        bytes.size() <
+            start + static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(pixelBytes))
         return false;
 
     image.width = width;
@@ -354,7 +357,9 @@ bool readTga(const std::string& file, ArgbImage& image)
         for (int column = 0; column < width; ++column)
         {
             const int x = (descriptor & kTgaRightToLeft) ? width - 1 - column : column;
-            const unsigned char* p = &bytes[start + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * static_cast<size_t>(pixelBytes)];
+            const unsigned char* p =
+                &bytes[start + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) *
+                                   static_cast<size_t>(pixelBytes)];
             const uint32_t alpha = pixelBytes == 4 ? p[3] : 0xff;
             image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 (alpha << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[0]);
@@ -381,7 +386,10 @@ void appendIcon(const ArgbImage& image, int size, std::vector<unsigned long>& da
             for (int sy = y0; sy < y1; ++sy)
                 for (int sx = x0; sx < x1; ++sx)
                     for (int channel = 0; channel < 4; ++channel)
-                        sums[channel] += (image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width) + static_cast<size_t>(sx)] >> (channel * 8)) & 0xff;
+                        sums[channel] += (image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width) +
+                                                       static_cast<size_t>(sx)] >>
+                                          (channel * 8)) &
+                                         0xff;
             const unsigned long count = static_cast<unsigned long>((y1 - y0) * (x1 - x0));
             unsigned long pixel = 0;
             for (int channel = 0; channel < 4; ++channel)
@@ -464,8 +472,8 @@ void listSubdirectories(const std::string& folder, std::vector<std::string>& lis
         if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || !std::strcmp(name, ".svn"))
             continue;
         const std::string path = folder + "/" + name;
-        const bool folderEntry = entry->d_type == DT_DIR
-            || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && isDirectory(path));
+        const bool folderEntry =
+            entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && isDirectory(path));
         if (folderEntry)
             list.push_back(path);
     }

@@ -18,7 +18,11 @@ public:
     virtual ~ModelInstanceCallback() = default;
 
     virtual void onSceneNodeCreated(Ogre::SceneNode* node) { (void)node; }
-    virtual void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) { (void)node; (void)entity; }
+    virtual void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity)
+    {
+        (void)node;
+        (void)entity;
+    }
     /// Once for every skeletal animation state of an entity just created.
     virtual void onAnimationStateCreated(Ogre::Entity* entity, Ogre::AnimationState* state)
     {
@@ -34,8 +38,16 @@ public:
         (void)node;
         (void)state;
     }
-    virtual void onLightCreated(Ogre::SceneNode* node, Ogre::Light* light) { (void)node; (void)light; }
-    virtual void onCameraCreated(Ogre::SceneNode* node, Ogre::Camera* camera) { (void)node; (void)camera; }
+    virtual void onLightCreated(Ogre::SceneNode* node, Ogre::Light* light)
+    {
+        (void)node;
+        (void)light;
+    }
+    virtual void onCameraCreated(Ogre::SceneNode* node, Ogre::Camera* camera)
+    {
+        (void)node;
+        (void)camera;
+    }
     /** A node of the instance names another model file. The model file does
         not load it: the callback decides what to place there. */
     virtual void onModelFileReferenced(Ogre::SceneNode* node, const std::string& fileName)

@@ -130,7 +130,8 @@ void System::applyScale()
         for (int axis = 0; axis < 3; ++axis)
         {
             if (base.size[axis] > 0.0f)
-                emitter->setParameter(kAreaSizes[axis], Ogre::StringConverter::toString(base.size[axis] * mScale[axis]));
+                emitter->setParameter(kAreaSizes[axis],
+                                      Ogre::StringConverter::toString(base.size[axis] * mScale[axis]));
         }
     }
     for (unsigned short i = 0; i < mpSystem->getNumAffectors() && i < mAffectors.size(); ++i)

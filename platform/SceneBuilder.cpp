@@ -6,8 +6,8 @@
 #include <OgreAnimation.h>
 #include <OgreAnimationState.h>
 #include <OgreCamera.h>
-#include <OgreKeyFrame.h>
 #include <OgreEntity.h>
+#include <OgreKeyFrame.h>
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -175,9 +175,10 @@ void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode
 
     for (const EntityDescription& entityDescription : description.entities)
     {
-        Ogre::Entity* entity = entityDescription.name.empty()
-                                   ? mpScene->createEntity(entityDescription.meshFile)
-                                   : mpScene->createEntity(fullName(entityDescription.name), entityDescription.meshFile, mGroup);
+        Ogre::Entity* entity =
+            entityDescription.name.empty()
+                ? mpScene->createEntity(entityDescription.meshFile)
+                : mpScene->createEntity(fullName(entityDescription.name), entityDescription.meshFile, mGroup);
         mObjects.push_back(entity);
         entity->setCastShadows(entityDescription.castShadows);
         entity->setVisible(entityDescription.visible);
@@ -208,9 +209,8 @@ void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode
     }
     for (const CameraDescription& cameraDescription : description.cameras)
     {
-        const std::string name = cameraDescription.name.empty()
-                                     ? fullName(automaticCameraName(mCameraCount++))
-                                     : fullName(cameraDescription.name);
+        const std::string name = cameraDescription.name.empty() ? fullName(automaticCameraName(mCameraCount++))
+                                                                : fullName(cameraDescription.name);
         Ogre::Camera* camera = mpScene->createCamera(name);
         mObjects.push_back(camera);
         camera->setFOVy(Ogre::Degree(cameraDescription.fovDegrees));

@@ -6,9 +6,9 @@
 
 #include <OgreException.h>
 #include <OgreMaterialManager.h>
-#include <OgreRenderQueue.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgreRenderQueue.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -120,8 +120,8 @@ Ogre::Vector3 readPosition(const pugi::xml_node& element, const ParsedFile& file
 {
     const Ogre::Vector3 position = readPoint(Element(file, element));
     if (!withinRange(position, kMaxCoordinate))
-        QOR_THROW("A position beyond " + std::to_string(static_cast<int>(kMaxCoordinate)) +
-                  " m in the scene file " + file.describe(element));
+        QOR_THROW("A position beyond " + std::to_string(static_cast<int>(kMaxCoordinate)) + " m in the scene file " +
+                  file.describe(element));
     return position;
 }
 
@@ -199,7 +199,8 @@ CameraDescription parseCamera(const pugi::xml_node& element, const ParsedFile& f
         camera.nearClip = readFloat(Element(file, clipping), "near", camera.nearClip);
         camera.farClip = readFloat(Element(file, clipping), "far", camera.farClip);
         // A far distance of 0 is the engine's infinite far plane.
-        const bool farValid = camera.farClip == 0.0f || (camera.farClip > camera.nearClip && camera.farClip <= kMaxCoordinate);
+        const bool farValid =
+            camera.farClip == 0.0f || (camera.farClip > camera.nearClip && camera.farClip <= kMaxCoordinate);
         if (!(camera.nearClip > 0.0f && camera.nearClip <= kMaxCoordinate) || !farValid)
             QOR_THROW("A camera needs 0 < near < far (or far 0 for none) in the scene file " + file.describe(clipping));
     }
@@ -324,8 +325,8 @@ void SceneDescription::parseText(const std::string& text, const std::string& fil
     nodes.clear();
     const std::string normalised = XmlUtils::normaliseLineEnds(text);
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(normalised.data(), normalised.size(), kParseOptions,
-                                                               pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(normalised.data(), normalised.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed)
         QOR_THROW("There was an error with the XML file: " + file + ": " + parsed.description() + " " +
                   lineAndColumn(normalised, parsed.offset));

@@ -16,11 +16,11 @@ namespace SceneFiles
 /// An entity of a node: its name in the file, its mesh and how it is drawn.
 struct EntityDescription
 {
-    std::string name;     ///< empty: the engine names it
+    std::string name; ///< empty: the engine names it
     std::string meshFile;
     bool castShadows = true;
     bool visible = true;
-    int renderQueue = -1; ///< render queue group, or -1 for the engine's default
+    int renderQueue = -1;                                    ///< render queue group, or -1 for the engine's default
     std::vector<std::pair<unsigned, std::string>> materials; ///< sub-entity index and material
 };
 
@@ -74,7 +74,7 @@ struct NodeDescription
     NodeDescription(NodeDescription&&) noexcept = default;
     NodeDescription& operator=(NodeDescription&&) noexcept = default;
 
-    std::string name;     ///< empty: the engine names it
+    std::string name; ///< empty: the engine names it
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;

@@ -78,8 +78,8 @@ private:
 
 } // namespace
 
-void loadScene(const std::string& fileName, Ogre::SceneManager* scene, Ogre::SceneNode* parent,
-               SceneCallback* callback, const std::string& group)
+void loadScene(const std::string& fileName, Ogre::SceneManager* scene, Ogre::SceneNode* parent, SceneCallback* callback,
+               const std::string& group)
 {
     SceneDescription description;
     description.read(fileName, group);

@@ -43,7 +43,7 @@ public:
     When a placed model file fails, the scene file's own objects are
     destroyed again and the error goes on; objects of model files placed
     before it stay with the scene manager, detached. Main thread only. */
-void loadScene(const std::string& fileName, Ogre::SceneManager* scene, Ogre::SceneNode* parent,
-               SceneCallback* callback, const std::string& group = Ogre::RGN_DEFAULT);
+void loadScene(const std::string& fileName, Ogre::SceneManager* scene, Ogre::SceneNode* parent, SceneCallback* callback,
+               const std::string& group = Ogre::RGN_DEFAULT);
 
 } // namespace SceneFiles

@@ -82,8 +82,8 @@ void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const
 std::string describe(const TiXmlElement* element)
 {
     const TiXmlDocument* document = element->GetDocument();
-    return (document ? document->ValueStr() : std::string("?")) + ", element <" + element->ValueStr() +
-           "> on line " + std::to_string(element->Row());
+    return (document ? document->ValueStr() : std::string("?")) + ", element <" + element->ValueStr() + "> on line " +
+           std::to_string(element->Row());
 }
 
 float readFloat(const XmlAttributes& element, const char* name, float defaultValue)

@@ -50,7 +50,8 @@ protected:
 // below read the same way (a null element has no attribute).
 Ogre::Vector3 readPoint(const XmlAttributes& element, const Ogre::Vector3& defaultValue = Ogre::Vector3::ZERO);
 Ogre::Quaternion readRotation(const XmlAttributes& element);
-Ogre::ColourValue readColour(const XmlAttributes& element, const Ogre::ColourValue& defaultValue = Ogre::ColourValue::White);
+Ogre::ColourValue readColour(const XmlAttributes& element,
+                             const Ogre::ColourValue& defaultValue = Ogre::ColourValue::White);
 float readFloat(const XmlAttributes& element, const char* name, float defaultValue);
 int readInteger(const XmlAttributes& element, const char* name, int defaultValue, int minimum, int maximum);
 bool readBool(const XmlAttributes& element, const char* name, bool defaultValue);
@@ -65,7 +66,8 @@ Ogre::Vector3 readPoint(const TiXmlElement* element, const Ogre::Vector3& defaul
 Ogre::Quaternion readRotation(const TiXmlElement* element);
 
 /// The attributes "r", "g", "b" and "a"; missing ones keep the default's.
-Ogre::ColourValue readColour(const TiXmlElement* element, const Ogre::ColourValue& defaultValue = Ogre::ColourValue::White);
+Ogre::ColourValue readColour(const TiXmlElement* element,
+                             const Ogre::ColourValue& defaultValue = Ogre::ColourValue::White);
 
 /// The attribute as a finite number, or the default when it is missing.
 float readFloat(const TiXmlElement* element, const char* name, float defaultValue);

@@ -80,8 +80,7 @@ const Functions* checkLoaded(const SharedLibrary& library, const char* name, con
 {
     if (!library.isLoaded())
     {
-        QOR::logMessage(kChannel, std::string(name) + " could not be loaded: " + library.getProblem(),
-                        QOR::LL_WARNING);
+        QOR::logMessage(kChannel, std::string(name) + " could not be loaded: " + library.getProblem(), QOR::LL_WARNING);
         return nullptr;
     }
     if (!missing.empty())
@@ -194,8 +193,7 @@ bool loadClip(const std::string& path, bool withSamples, Clip& clip)
     {
         if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames == SF_COUNT_MAX)
         {
-            QOR::logMessage(kChannel, "Sound file " + path + " has no samples the device can play",
-                            QOR::LL_WARNING);
+            QOR::logMessage(kChannel, "Sound file " + path + " has no samples the device can play", QOR::LL_WARNING);
             ok = false;
         }
         else
@@ -222,8 +220,7 @@ class SilentSound : public Sound
 {
 public:
     SilentSound(const Clock& clock, long lengthMs, bool looped, bool paused, const Vec3& position)
-        : mClock(clock), mLengthMs(lengthMs), mLooped(looped), mPaused(paused), mPosition(position)
-        , mResumedAt(clock())
+        : mClock(clock), mLengthMs(lengthMs), mLooped(looped), mPaused(paused), mPosition(position), mResumedAt(clock())
     {
     }
 
@@ -317,7 +314,7 @@ private:
                       mSounds.end());
     }
 
-    std::vector<std::pair<std::string, SoundPtr> > mSounds;
+    std::vector<std::pair<std::string, SoundPtr>> mSounds;
 };
 
 class SilentDevice : public Device
@@ -334,8 +331,7 @@ public:
     {
         return play(path, Vec3(), looped, startPaused, track);
     }
-    SoundPtr play3D(const std::string& path, const Vec3& position, bool looped, bool startPaused,
-                    bool track) override
+    SoundPtr play3D(const std::string& path, const Vec3& position, bool looped, bool startPaused, bool track) override
     {
         return play(path, position, looped, startPaused, track);
     }
@@ -403,7 +399,7 @@ public:
         mLengthMs = clip.lengthMs;
         al().alGenBuffers(1, &mBuffer);
         al().alBufferData(mBuffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.samples.data(),
-                     static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
+                          static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
     }
     ~AlBuffer() { al().alDeleteBuffers(1, &mBuffer); }
     AlBuffer(const AlBuffer&) = delete;
@@ -541,8 +537,7 @@ public:
     {
         return play(path, false, Vec3(), looped, startPaused, track);
     }
-    SoundPtr play3D(const std::string& path, const Vec3& position, bool looped, bool startPaused,
-                    bool track) override
+    SoundPtr play3D(const std::string& path, const Vec3& position, bool looped, bool startPaused, bool track) override
     {
         return play(path, true, position, looped, startPaused, track);
     }
@@ -586,7 +581,7 @@ private:
     std::string mDriverName;
     float mRolloff = 1.0f;
     float mVolume = 1.0f;
-    std::map<std::string, std::shared_ptr<AlBuffer> > mBuffers; ///< decoded files by path
+    std::map<std::string, std::shared_ptr<AlBuffer>> mBuffers; ///< decoded files by path
     SoundList mSounds;
 };
 

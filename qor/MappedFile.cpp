@@ -18,7 +18,9 @@ MappedFile::MappedFile(const std::string& path)
         mProblem = std::strerror(errno);
         return;
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0)
         mProblem = std::strerror(errno);
     else if (!S_ISREG(status.st_mode))

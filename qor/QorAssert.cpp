@@ -16,21 +16,25 @@ AssertHook gAssertHook = nullptr;
 AssertReportHook gReportHook = nullptr;
 }
 
-std::string formatAssertionMessage(const char* condition, const char* file, int line,
-                                   const char* message)
+std::string formatAssertionMessage(const char* condition, const char* file, int line, const char* message)
 {
     char buffer[kAssertBufferSize];
     if (message)
-        std::snprintf(buffer, sizeof(buffer), "Assertion Failed: %s\nFile: %s Line: %d\nMessage: %s",
-                      condition, file, line, message);
+        std::snprintf(buffer, sizeof(buffer), "Assertion Failed: %s\nFile: %s Line: %d\nMessage: %s", condition, file,
+                      line, message);
     else
-        std::snprintf(buffer, sizeof(buffer), "Assertion Failed: %s\nFile: %s Line: %d",
-                      condition, file, line);
+        std::snprintf(buffer, sizeof(buffer), "Assertion Failed: %s\nFile: %s Line: %d", condition, file, line);
     return buffer;
 }
 
-void setAssertHook(AssertHook hook) { gAssertHook = hook; }
-void setAssertReportHook(AssertReportHook hook) { gReportHook = hook; }
+void setAssertHook(AssertHook hook)
+{
+    gAssertHook = hook;
+}
+void setAssertReportHook(AssertReportHook hook)
+{
+    gReportHook = hook;
+}
 
 void assertFailed(const std::string& text)
 {

@@ -21,8 +21,7 @@ bool gLogTimeStamps = true;
 
 namespace
 {
-const char* const kBannerTop =
-    "---------------------------------  Exception!  ---------------------------------";
+const char* const kBannerTop = "---------------------------------  Exception!  ---------------------------------";
 const std::string kBannerBottom(80, '-');
 
 /** Serialises whole lines from all threads, to the log and to the fallback.
@@ -72,12 +71,18 @@ const char* logLevelName(uint32_t level)
 {
     switch (level)
     {
-    case LL_SYSTEM: return "system";
-    case LL_WARNING: return "warning";
-    case LL_REPORT: return "report";
-    case LL_TEST: return "test";
-    case LL_DEBUG: return "debug";
-    default: return "<UNKNOWN>";
+    case LL_SYSTEM:
+        return "system";
+    case LL_WARNING:
+        return "warning";
+    case LL_REPORT:
+        return "report";
+    case LL_TEST:
+        return "test";
+    case LL_DEBUG:
+        return "debug";
+    default:
+        return "<UNKNOWN>";
     }
 }
 
@@ -86,16 +91,14 @@ std::string formatLogLine(const std::string& channel, const std::string& message
     return formatLogLine(channel, message, level, currentUtcTimeOfDay());
 }
 
-std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level,
-                          const TimeOfDay& time)
+std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level, const TimeOfDay& time)
 {
     std::string line;
     line.reserve(channel.size() + message.size() + 32);
     if (gLogTimeStamps)
     {
         line += '[';
-        line += std::to_string(time.hours) + ':' + std::to_string(time.minutes) + ':' +
-                std::to_string(time.seconds);
+        line += std::to_string(time.hours) + ':' + std::to_string(time.minutes) + ':' + std::to_string(time.seconds);
         if (level == LL_DEBUG)
             line += ':' + std::to_string(time.milliseconds);
         line += "] ";

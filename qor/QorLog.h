@@ -52,7 +52,10 @@ std::string addressText(const void* object);
 /// The channel a class logs under: "class " and its qualified name.
 std::string classChannel(const std::type_info& type);
 template <class T>
-std::string classChannel() { return classChannel(typeid(T)); }
+std::string classChannel()
+{
+    return classChannel(typeid(T));
+}
 
 /** The program's one log: every line goes to standard output and, when a
     file was given, to that file, flushed line by line. Created by the
@@ -86,7 +89,10 @@ private:
 };
 
 /// Whether a line at the level would be written: the level shares a bit with the mask.
-inline bool isLogged(uint32_t level) { return (level & gLogMask) != 0; }
+inline bool isLogged(uint32_t level)
+{
+    return (level & gLogMask) != 0;
+}
 
 /** The one way to log a line: written when the level shares a bit with the
     mask. Without a log the line goes to standard error. A message that
@@ -102,10 +108,10 @@ void logMessage(const char* message, uint32_t level);        ///< channel "Log"
 /** Logs a line as QOR::logMessage does, but evaluates the channel and the
     message only when the level is written, so that a line below the mask
     costs one test: QOR_LOG(channel, "finished " + name, QOR::LL_REPORT). */
-#define QOR_LOG(channel, message, level)                                                                     \
-    do                                                                                                       \
-    {                                                                                                        \
-        const uint32_t qorLogLevel_ = (level);                                                               \
-        if (::QOR::isLogged(qorLogLevel_))                                                                   \
-            ::QOR::logMessage((channel), (message), qorLogLevel_);                                           \
+#define QOR_LOG(channel, message, level)                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const uint32_t qorLogLevel_ = (level);                                                                         \
+        if (::QOR::isLogged(qorLogLevel_))                                                                             \
+            ::QOR::logMessage((channel), (message), qorLogLevel_);                                                     \
     } while (false)

@@ -22,7 +22,7 @@ public:
         return *mSingle;
     }
 
-    static T* singlePtr() { return mSingle; }   ///< null while no instance exists
+    static T* singlePtr() { return mSingle; } ///< null while no instance exists
 
 protected:
     Singleton()

@@ -61,9 +61,7 @@ StatementPtr prepare(sqlite3* db, const char* sql)
 class InsertWatch
 {
 public:
-    explicit InsertWatch(sqlite3* db)
-        : mpDb(db)
-        , mEarlierId(sqlite3_last_insert_rowid(db))
+    explicit InsertWatch(sqlite3* db) : mpDb(db), mEarlierId(sqlite3_last_insert_rowid(db))
     {
         sqlite3_set_last_insert_rowid(db, 0);
     }
@@ -106,7 +104,10 @@ Query::~Query() = default;
 void Query::bind(sqlite3_stmt*) {}
 void Query::onRow(sqlite3_stmt*) {}
 void Query::onInsert(int) {}
-bool Query::repeat() { return false; }
+bool Query::repeat()
+{
+    return false;
+}
 
 void execute(sqlite3* db, Query& query)
 {

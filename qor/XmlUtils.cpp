@@ -418,7 +418,8 @@ bool checkDepth(const std::string& text, std::string& problem)
 
 std::string nestingProblem(int line)
 {
-    return "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels at line " + std::to_string(line);
+    return "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels at line " +
+           std::to_string(line);
 }
 
 std::string normaliseLineEnds(const std::string& text, std::size_t spare)
@@ -453,8 +454,8 @@ bool parseGuardedText(TiXmlDocument& document, const std::string& text, std::str
         return true;
     problem = document.ErrorDesc();
     if (document.ErrorRow() > 0)
-        problem += " (line " + std::to_string(document.ErrorRow()) + ", column " +
-                   std::to_string(document.ErrorCol()) + ")";
+        problem +=
+            " (line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ")";
     return false;
 }
 

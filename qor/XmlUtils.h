@@ -13,10 +13,14 @@
 template <class T>
 T transform(const std::string& value, T);
 
-template <> bool transform<bool>(const std::string& value, bool);
-template <> int transform<int>(const std::string& value, int);
-template <> float transform<float>(const std::string& value, float);
-template <> std::string transform<std::string>(const std::string& value, std::string);
+template <>
+bool transform<bool>(const std::string& value, bool);
+template <>
+int transform<int>(const std::string& value, int);
+template <>
+float transform<float>(const std::string& value, float);
+template <>
+std::string transform<std::string>(const std::string& value, std::string);
 
 /** Helpers that every reader of the game's XML files shares. They keep no
     state; broken data is an assertion unless said otherwise. */

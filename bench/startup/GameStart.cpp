@@ -204,7 +204,7 @@ private:
     TimedFrame mTimed;
     int mEngineFrames = 0;
     bool mTimedFrameDrawing = false; ///< the engine's next frame is the timed one
-    bool mFarmFrameDrawing = false; ///< the engine's next frame is the farm's first
+    bool mFarmFrameDrawing = false;  ///< the engine's next frame is the farm's first
     int mPasses = 0;
     double mClicked = 0.0;   ///< when the scenario was started
     double mIdleStart = 0.0; ///< when the idle passes on the farm began

@@ -17,9 +17,14 @@ int sNextAffectorId = 0;
 } // namespace
 
 Affector::Affector()
-    : mOwnerKey(kNoOwner), mPosition(Ogre::Vector2::ZERO), mRadius(0.0f), mRadiusSquared(0.0f),
-      mKind(AK_ATTRACTOR), mLifetime(std::numeric_limits<float>::infinity()), mId(sNextAffectorId++),
-      mpMarkerNode(nullptr)
+    : mOwnerKey(kNoOwner)
+    , mPosition(Ogre::Vector2::ZERO)
+    , mRadius(0.0f)
+    , mRadiusSquared(0.0f)
+    , mKind(AK_ATTRACTOR)
+    , mLifetime(std::numeric_limits<float>::infinity())
+    , mId(sNextAffectorId++)
+    , mpMarkerNode(nullptr)
 {
 }
 

@@ -60,13 +60,13 @@ public:
     Ogre::SceneNode* getMarkerNode() const { return mpMarkerNode; }
 
 private:
-    int mOwnerKey;                ///< id of the animal that ignores it, or kNoOwner
-    Ogre::Vector2 mPosition;      ///< on the ground
-    float mRadius;                ///< reach
-    float mRadiusSquared;         ///< mRadius squared
-    Kind mKind;                   ///< attracts or repels
-    float mLifetime;              ///< seconds left, or infinity
-    int mId;                      ///< unique in the process, from 0 up
+    int mOwnerKey;                 ///< id of the animal that ignores it, or kNoOwner
+    Ogre::Vector2 mPosition;       ///< on the ground
+    float mRadius;                 ///< reach
+    float mRadiusSquared;          ///< mRadius squared
+    Kind mKind;                    ///< attracts or repels
+    float mLifetime;               ///< seconds left, or infinity
+    int mId;                       ///< unique in the process, from 0 up
     Ogre::SceneNode* mpMarkerNode; ///< follows the affector; owned, or null
 };
 

@@ -73,13 +73,13 @@ private:
     /// The index of the followed worker's entry, or where his would go.
     std::size_t findFollowed(const Worker* worker) const;
 
-    std::vector<std::unique_ptr<Affector>> mAffectors;         ///< owned, in the order added
-    const Boundary* mpBoundary;                                 ///< the yard's fence; not owned
+    std::vector<std::unique_ptr<Affector>> mAffectors; ///< owned, in the order added
+    const Boundary* mpBoundary;                        ///< the yard's fence; not owned
     /** Each near worker's repulsor, by the worker's address: looked up for
         every near worker of every yard each frame, so kept side by side. */
     std::vector<FollowedWorker> mWorkerRepulsors;
-    const WorkManager* mpWorkManager;                           ///< whose workers are followed; not owned
-    unsigned mPass = 0;                                         ///< the passes of updateRepulsors so far
+    const WorkManager* mpWorkManager; ///< whose workers are followed; not owned
+    unsigned mPass = 0;               ///< the passes of updateRepulsors so far
     /// The workers in range this frame, kept from frame to frame so that following them allocates nothing.
     std::vector<WorkerSighting> mSightings;
 };

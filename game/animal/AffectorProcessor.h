@@ -28,11 +28,9 @@ public:
 
     bool isInAffector(const Affector* affector) const;
     /// The animal entered the affector (asserts it was not in it).
-    void addAffector(Affector* affector, const Ogre::Vector2& position, AffectorReceiverListener* listener,
-                     int key);
+    void addAffector(Affector* affector, const Ogre::Vector2& position, AffectorReceiverListener* listener, int key);
     /// The animal left the affector (asserts it was in it).
-    void removeAffector(Affector* affector, const Ogre::Vector2& position, AffectorReceiverListener* listener,
-                        int key);
+    void removeAffector(Affector* affector, const Ogre::Vector2& position, AffectorReceiverListener* listener, int key);
     /** Chooses the nearest attractor and the nearest repulsor whose owner key
         differs from the key (the later one on equal distances) and tells the
         listener which of the two changed, the attractor first. */
@@ -46,8 +44,8 @@ public:
     const std::vector<Affector*>& getAffectors() const { return mAffectors; }
 
 private:
-    std::vector<Affector*> mAffectors;     ///< the affectors the animal stands in; not owned
-    std::set<int> mAffectorIDs;            ///< their ids, for the membership test
+    std::vector<Affector*> mAffectors;      ///< the affectors the animal stands in; not owned
+    std::set<int> mAffectorIDs;             ///< their ids, for the membership test
     Affector* mpClosestAttractor = nullptr; ///< of mAffectors, or null
     Affector* mpClosestRepulsor = nullptr;  ///< of mAffectors, or null
 };

@@ -14,8 +14,7 @@ namespace Game
 namespace
 {
 /// The nearest body of the groups when it lies strictly within the squared range, else null.
-Steerable* nearestWithin(const Steerable& seeker, const std::vector<const SteerableGroup*>& groups,
-                         float rangeSquared)
+Steerable* nearestWithin(const Steerable& seeker, const std::vector<const SteerableGroup*>& groups, float rangeSquared)
 {
     Steerable* nearest = Agent::findNearest(seeker, groups);
     if (!nearest)

@@ -4,15 +4,15 @@
 #include "game/animal/AffectorReceiverListener.h"
 #include "game/animal/Agent.h"
 #include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalRelationListener.h"
 #include "game/animal/AnimalTemplate.h"
 #include "game/animal/AnimalTraits.h"
-#include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalVisual.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/AnimalYard.h"
-#include "game/animal/Brain.h"
 #include "game/animal/Boundary.h"
+#include "game/animal/Brain.h"
 #include "game/animal/DebugLabel.h"
 #include "game/animal/Goal.h"
 #include "game/animal/Locomotion.h"
@@ -47,8 +47,14 @@ const char* const Animal::kFailedMaintainEvent = "onFailedMaintain";
 
 Animal::Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVisual, Brain* pBrain,
                const std::string& variant)
-    : mId(gNextAnimalId++), mpAffectorProcessor(new AffectorProcessor), mpAgent(pAgent), mpTemplate(pTemplate),
-      mpAnimalVisual(pVisual), mpBrain(pBrain), mIdleSoundTimer(0.0f), mVariant(variant)
+    : mId(gNextAnimalId++)
+    , mpAffectorProcessor(new AffectorProcessor)
+    , mpAgent(pAgent)
+    , mpTemplate(pTemplate)
+    , mpAnimalVisual(pVisual)
+    , mpBrain(pBrain)
+    , mIdleSoundTimer(0.0f)
+    , mVariant(variant)
 {
     QOR_ASSERT(mpTemplate);
     QOR_ASSERT(mpAgent);
@@ -327,8 +333,7 @@ bool Animal::findFreePosition(Ogre::Vector2* pPosition, const AnimalYard* pAnima
     return findFreePosition(getRadius(), pPosition, pAnimalYard, ignoreDummies);
 }
 
-bool Animal::findFreePosition(float radius, Ogre::Vector2* pPosition, const AnimalYard* pAnimalYard,
-                              bool ignoreDummies)
+bool Animal::findFreePosition(float radius, Ogre::Vector2* pPosition, const AnimalYard* pAnimalYard, bool ignoreDummies)
 {
     QOR_ASSERT_MSG(pAnimalYard, "pAnimalYard");
     QOR_ASSERT(pPosition);
@@ -427,8 +432,7 @@ void Animal::steer(float dt)
     QOR_ASSERT_MSG(mpAnimalGroup, "mpAnimalGroup");
     mpAgent->update();
     const Boundary* boundary = mpYard ? mpYard->getBoundary() : nullptr;
-    const Ogre::Vector2 force =
-        mpSteering->getSteeringForce(step, boundary, mpAnimalGroup, mpTemplate->getSteering());
+    const Ogre::Vector2 force = mpSteering->getSteeringForce(step, boundary, mpAnimalGroup, mpTemplate->getSteering());
     mpLocomotion->update(force, step, boundary);
 }
 

@@ -52,8 +52,8 @@ public:
     /// How far each line of the debug label moves its line offset.
     static const Ogre::Vector2 kLabelLineStep;
     /// The sound events of the species' templates.
-    static const char* const kIdleEvent;            ///< "onIdle"
-    static const char* const kFailedMaintainEvent;  ///< "onFailedMaintain"
+    static const char* const kIdleEvent;           ///< "onIdle"
+    static const char* const kFailedMaintainEvent; ///< "onFailedMaintain"
 
     /** An animal of the template's species and the variant, owning the agent,
         the visual and the brain (may be null), whose owner it becomes.
@@ -187,29 +187,29 @@ private:
     /// Lets the effect manager delete the effects this animal started.
     void releaseEffects();
 
-    int mId;                                                 ///< from a process-wide counter
-    bool mLocked = false;                                    ///< held by a worker's assignment
+    int mId;              ///< from a process-wide counter
+    bool mLocked = false; ///< held by a worker's assignment
     std::unique_ptr<AffectorProcessor> mpAffectorProcessor;
     std::unique_ptr<Agent> mpAgent;
-    std::unique_ptr<AnimalActiveEntity> mpActiveEntity;      ///< with traits only
-    AnimalGroup* mpAnimalGroup = nullptr;                    ///< not owned
-    const AnimalTemplate* mpTemplate;                        ///< not owned
+    std::unique_ptr<AnimalActiveEntity> mpActiveEntity; ///< with traits only
+    AnimalGroup* mpAnimalGroup = nullptr;               ///< not owned
+    const AnimalTemplate* mpTemplate;                   ///< not owned
     std::unique_ptr<AnimalTraits> mpTraits;
     std::unique_ptr<AnimalVisual> mpAnimalVisual;
-    AnimalYard* mpYard = nullptr;                            ///< not owned; null outside any yard
+    AnimalYard* mpYard = nullptr; ///< not owned; null outside any yard
     std::unique_ptr<Brain> mpBrain;
     std::unique_ptr<Locomotion> mpLocomotion;
-    std::unique_ptr<AnimalWork> mpAnimalWork;                ///< corral animals only
-    std::unique_ptr<Dummy> mpDummy;                          ///< only when the species uses one
+    std::unique_ptr<AnimalWork> mpAnimalWork; ///< corral animals only
+    std::unique_ptr<Dummy> mpDummy;           ///< only when the species uses one
     std::unique_ptr<DebugLabel> mpLabel;
-    float mIdleSoundTimer;                                   ///< seconds to the next idle sound
-    int mIdleCount = 0;                                      ///< idle sounds raised so far
+    float mIdleSoundTimer; ///< seconds to the next idle sound
+    int mIdleCount = 0;    ///< idle sounds raised so far
     std::string mClass;
     std::string mVariant;
     std::unique_ptr<SteeringBehavior> mpSteering;
     bool mVisible = false;
-    float mSteeringTime = 0.0f;                              ///< accumulated since the last steering step
-    std::string mTypeName;                                   ///< class + "_" + variant
+    float mSteeringTime = 0.0f; ///< accumulated since the last steering step
+    std::string mTypeName;      ///< class + "_" + variant
 };
 
 /** Destroys and frees the animal; an animal with work first gives the

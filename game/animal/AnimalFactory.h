@@ -38,13 +38,13 @@ class AnimalFactory : public QOR::Singleton<AnimalFactory>, public YardAnimalMak
 {
 public:
     /// The flock a coop is filled with, cock first.
-    static const int kFlockSize;     ///< 13
+    static const int kFlockSize; ///< 13
     /// The last birds of a flock with chicks that are chicks.
-    static const int kFlockChicks;   ///< 5
+    static const int kFlockChicks; ///< 5
     /// The variant of a flock's first bird.
-    static const char* const kCockVariant;   ///< "cock"
+    static const char* const kCockVariant; ///< "cock"
     /// The species of the chicks.
-    static const char* const kChickSpecies;  ///< "chicken"
+    static const char* const kChickSpecies; ///< "chicken"
 
     /** Reads every species' template from "<folder><species>.xml" (the
         folder ends with "/"); the first broken file throws and no factory
@@ -112,9 +112,9 @@ private:
     /// Fills the template map from the folder, in the species' loading order.
     void loadTemplates(const std::string& folder);
 
-    AnimalTemplateMap mTemplates;               ///< species -> template
-    Ogre::SceneManager* mpSceneManager;         ///< where visuals are built; not owned
-    WorkManager* mpWorkManager = nullptr;       ///< makes animal work's workplaces; not owned
+    AnimalTemplateMap mTemplates;         ///< species -> template
+    Ogre::SceneManager* mpSceneManager;   ///< where visuals are built; not owned
+    WorkManager* mpWorkManager = nullptr; ///< makes animal work's workplaces; not owned
 };
 
 } // namespace Game

@@ -30,8 +30,8 @@ namespace Game
 namespace
 {
 
-const int kGroupFlags = SteeringBehavior::SB_COHESION | SteeringBehavior::SB_SEPARATION |
-                        SteeringBehavior::SB_ALIGNMENT;
+const int kGroupFlags =
+    SteeringBehavior::SB_COHESION | SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT;
 
 /// Squared distances below this are at the target.
 const float kArrivedDistanceSq = 0.01f;
@@ -94,9 +94,7 @@ bool UseDummy(const Animal* animal)
 
 // GoalIdle
 
-GoalIdle::GoalIdle(Animal* owner, float duration) : GoalIdle(owner, duration, "GoalIdle")
-{
-}
+GoalIdle::GoalIdle(Animal* owner, float duration) : GoalIdle(owner, duration, "GoalIdle") {}
 
 GoalIdle::GoalIdle(Animal* owner, float duration, const std::string& name)
     : Goal<Animal>(owner, name), mTimeLeft(duration)
@@ -131,9 +129,7 @@ int GoalIdle::replay(float dt)
 
 // GoalPlayAnim
 
-GoalPlayAnim::GoalPlayAnim(Animal* owner, float duration) : Goal<Animal>(owner, "GoalPlayAnim"), mTimeLeft(duration)
-{
-}
+GoalPlayAnim::GoalPlayAnim(Animal* owner, float duration) : Goal<Animal>(owner, "GoalPlayAnim"), mTimeLeft(duration) {}
 
 void GoalPlayAnim::setAnimation(const std::string& state)
 {
@@ -160,9 +156,7 @@ int GoalPlayAnim::process(float dt)
 
 // GoalWander
 
-GoalWander::GoalWander(Animal* owner, float duration) : Goal<Animal>(owner, "GoalWander"), mTimeLeft(duration)
-{
-}
+GoalWander::GoalWander(Animal* owner, float duration) : Goal<Animal>(owner, "GoalWander"), mTimeLeft(duration) {}
 
 void GoalWander::activate()
 {
@@ -195,9 +189,7 @@ void GoalWander::cancel()
 
 // GoalRepulsion
 
-GoalRepulsion::GoalRepulsion(Animal* owner) : Goal<Animal>(owner, "GoalRepulsion")
-{
-}
+GoalRepulsion::GoalRepulsion(Animal* owner) : Goal<Animal>(owner, "GoalRepulsion") {}
 
 void GoalRepulsion::activate()
 {
@@ -232,9 +224,7 @@ void GoalRepulsion::cancel()
 
 // GoalPursuitSimple
 
-GoalPursuitSimple::GoalPursuitSimple(Animal* owner) : Goal<Animal>(owner, "GoalPursuitSimple")
-{
-}
+GoalPursuitSimple::GoalPursuitSimple(Animal* owner) : Goal<Animal>(owner, "GoalPursuitSimple") {}
 
 void GoalPursuitSimple::activate()
 {
@@ -269,9 +259,7 @@ void GoalPursuitSimple::cancel()
 
 const float GoalEvadeSimple::kEvadeSeconds = 5.0f;
 
-GoalEvadeSimple::GoalEvadeSimple(Animal* owner) : Goal<Animal>(owner, "GoalEvadeSimple"), mTimeLeft(kEvadeSeconds)
-{
-}
+GoalEvadeSimple::GoalEvadeSimple(Animal* owner) : Goal<Animal>(owner, "GoalEvadeSimple"), mTimeLeft(kEvadeSeconds) {}
 
 void GoalEvadeSimple::activate()
 {
@@ -319,9 +307,7 @@ void GoalEvadeSimple::cancel()
 
 // GoalMove
 
-GoalMove::GoalMove(Animal* owner) : Goal<Animal>(owner, "GoalMove")
-{
-}
+GoalMove::GoalMove(Animal* owner) : Goal<Animal>(owner, "GoalMove") {}
 
 void GoalMove::activate()
 {
@@ -362,9 +348,7 @@ void GoalMove::cancel()
 
 // GoalMove2
 
-GoalMove2::GoalMove2(Animal* owner) : Goal<Animal>(owner, "GoalMove2")
-{
-}
+GoalMove2::GoalMove2(Animal* owner) : Goal<Animal>(owner, "GoalMove2") {}
 
 void GoalMove2::activate()
 {
@@ -389,9 +373,7 @@ int GoalMove2::process(float dt)
 
 // GoalRotation
 
-GoalRotation::GoalRotation(Animal* owner) : Goal<Animal>(owner, "GoalRotation")
-{
-}
+GoalRotation::GoalRotation(Animal* owner) : Goal<Animal>(owner, "GoalRotation") {}
 
 void GoalRotation::setTarget(const Ogre::Vector2& target)
 {
@@ -491,9 +473,7 @@ int GoalNavRouteSimple::process(float dt)
 
 // GoalWait
 
-GoalWait::GoalWait(Animal* owner, float duration) : GoalComposite<Animal>(owner, "GoalWait"), mTimeLeft(duration)
-{
-}
+GoalWait::GoalWait(Animal* owner, float duration) : GoalComposite<Animal>(owner, "GoalWait"), mTimeLeft(duration) {}
 
 int GoalWait::process(float dt)
 {

@@ -56,9 +56,9 @@ public:
     void cancel() override { mStatus = GS_COMPLETED; }
 
 private:
-    std::string mAnimation;   ///< the animation state's name
-    bool mIsAnimSet = false;  ///< a state was given
-    float mTimeLeft;          ///< seconds, counted over every cycle
+    std::string mAnimation;  ///< the animation state's name
+    bool mIsAnimSet = false; ///< a state was given
+    float mTimeLeft;         ///< seconds, counted over every cycle
 };
 
 /// The animal wanders about with its group for a while.
@@ -173,8 +173,8 @@ public:
 private:
     Ogre::Vector2 mWantedDirection = Ogre::Vector2::ZERO; ///< unit, or zero when there is none
     Ogre::Vector2 mTarget = Ogre::Vector2::ZERO;
-    bool mDesiredDirectionSet = false;                    ///< a target was given
-    bool mAnimationStarted = false;                       ///< a rotation animation was started
+    bool mDesiredDirectionSet = false; ///< a target was given
+    bool mAnimationStarted = false;    ///< a rotation animation was started
 };
 
 /** The animal turns towards the start of a route and then walks it on the
@@ -253,10 +253,10 @@ public:
     void cancel() override {}
 
 private:
-    int mMoverKind;                          ///< 1 steering move, otherwise straight move
+    int mMoverKind; ///< 1 steering move, otherwise straight move
     Ogre::Vector2 mTarget = Ogre::Vector2::ZERO;
     bool mHasTimeLimit = false;
-    float mTimeLimit = 0.0f;                 ///< seconds left
+    float mTimeLimit = 0.0f; ///< seconds left
 };
 
 /** The animal walks to a point over its home's navigation graph, around
@@ -272,7 +272,7 @@ public:
     /// Seconds the animal waits when its way is blocked.
     static const float kBlockedWaitSeconds; ///< 10
     /// Directions tried for a point to step aside to.
-    static const int kEscapeDirections;      ///< 10
+    static const int kEscapeDirections; ///< 10
 
     GoalNavRoute(Animal* owner, const Ogre::Vector2& target);
     /// Asserts "UseDummy(mpOwner)"; plans the route.
@@ -303,7 +303,7 @@ private:
     void leaveWaiting();
 
     Ogre::Vector2 mTarget;
-    float mTimeLeft;     ///< seconds before a walk that is not waiting fails
+    float mTimeLeft; ///< seconds before a walk that is not waiting fails
 };
 
 } // namespace Game

@@ -7,14 +7,15 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/building/FarmServices.h"
+#include "game/content/AnimalHome.h"
 #include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
-#include "game/content/AnimalHome.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -22,7 +23,6 @@
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
-#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -154,8 +154,8 @@ void AnimalManager::restoreAnimals(bool restoring)
         {
             const std::string kind = pAnimal->getClassName();
             destroyAnimal(pAnimal);
-            QOR_THROW("Bad saved farm: an animal of the kind " + kind + " lives in yard " +
-                      std::to_string(home) + ", which keeps no group of that kind");
+            QOR_THROW("Bad saved farm: an animal of the kind " + kind + " lives in yard " + std::to_string(home) +
+                      ", which keeps no group of that kind");
         }
         AnimalMoverInterface::placeAnimal(pAnimal, pAnimalYard->getHome(), mpFarm->getInterface(), position, false);
         pAnimal->getNode()->setOrientation(orientation);

@@ -95,12 +95,12 @@ private:
     /// Copies of the traits of the animals as they stand, with their poses.
     std::vector<std::unique_ptr<AnimalTraits>> snapshotTraits() const;
 
-    std::vector<AnimalTraits*> mTraits;                      ///< of living animals; not owned
+    std::vector<AnimalTraits*> mTraits;                       ///< of living animals; not owned
     std::vector<std::unique_ptr<AnimalTraits>> mLoadedTraits; ///< loaded, not yet restored
     std::unique_ptr<AnimalYardManager> mpAnimalYardManager;
     std::unique_ptr<AnimalFactory> mpAnimalFactory;
-    FarmServices* mpFarm;                                    ///< not owned
-    bool mRestoring = false;                                 ///< saved animals are being restored
+    FarmServices* mpFarm;    ///< not owned
+    bool mRestoring = false; ///< saved animals are being restored
 };
 
 } // namespace Game

@@ -55,10 +55,10 @@ void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistr
         startPlaceEffect(pAnimal->getNode(), pAnimal);
 }
 
-void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface,
-                 const Ogre::Vector2& position, bool withEffect)
+void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface, const Ogre::Vector2& position,
+                 bool withEffect)
 {
-    QOR_ASSERT(pAnimal&&pAnimalHome&&pInterface);
+    QOR_ASSERT(pAnimal && pAnimalHome && pInterface);
     AnimalYard* pAnimalYard = AnimalYardManager::single().findYard(pAnimalHome);
     QOR_ASSERT(pAnimalYard);
     placeAnimalInYard(pAnimal, pAnimalYard, pInterface, position, withEffect);

@@ -38,8 +38,8 @@ void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistr
 
 /** Places the animal in the yard of the home, which the yard manager must
     keep (asserts "pAnimalYard"). */
-void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface,
-                 const Ogre::Vector2& position, bool withEffect = false);
+void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface, const Ogre::Vector2& position,
+                 bool withEffect = false);
 
 /** Plays the placement effect at the node, in its full transform; an owner
     whose placement effect still runs gets that one again, restarted. The

@@ -67,13 +67,27 @@ ModelDescription AnimalVisualBlock::getModelDescription(const std::string& varia
 namespace
 {
 
-const char* const kTemplateSteeringKeys[] = {
-    "wanderRad",        "wanderDist",          "wanderJitterPerSec",     "separationWeight",
-    "alignmentWeight",  "cohesionWeight",      "obstacleAvoidanceWeight", "wallAvoidanceWeight",
-    "wanderWeight",     "seekWeight",          "fleeWeight",             "arriveWeight",
-    "pursuitWeight",    "offsetPursuitWeight", "hideWeight",             "evadeWeight",
-    "viewDistance",     "minDetectionBoxLength", "wallDetectionFeelerLength", "threatRangeSq",
-    "pursuitRangeSq"};
+const char* const kTemplateSteeringKeys[] = {"wanderRad",
+                                             "wanderDist",
+                                             "wanderJitterPerSec",
+                                             "separationWeight",
+                                             "alignmentWeight",
+                                             "cohesionWeight",
+                                             "obstacleAvoidanceWeight",
+                                             "wallAvoidanceWeight",
+                                             "wanderWeight",
+                                             "seekWeight",
+                                             "fleeWeight",
+                                             "arriveWeight",
+                                             "pursuitWeight",
+                                             "offsetPursuitWeight",
+                                             "hideWeight",
+                                             "evadeWeight",
+                                             "viewDistance",
+                                             "minDetectionBoxLength",
+                                             "wallDetectionFeelerLength",
+                                             "threatRangeSq",
+                                             "pursuitRangeSq"};
 const int kTemplateSteeringCount = 21;
 
 // Bounds of the values a template may hold; beyond them a value is damage.
@@ -108,7 +122,7 @@ bool templateElementText(const TiXmlElement* element, const std::string& key, st
 }
 
 std::string requireTemplateElement(const TiXmlElement* element, const TiXmlElement* parent, const std::string& key,
-                               const std::string& path)
+                                   const std::string& path)
 {
     std::string text;
     if (!templateElementText(element, key, text))
@@ -127,7 +141,7 @@ const std::string& requireTemplateAttribute(const TiXmlElement& element, const s
 
 /// The text as a number in [min, max]; with `aboveMin` the minimum itself is refused.
 float templateFloat(const std::string& text, const std::string& key, float min, float max, bool aboveMin,
-              const TiXmlElement* element, const std::string& path)
+                    const TiXmlElement* element, const std::string& path)
 {
     double value = 0.0;
     if (!DesignXml::parseNumber(text, value))
@@ -171,9 +185,7 @@ std::string templateSpecies(const std::string& path)
 
 } // namespace
 
-AnimalTemplate::AnimalTemplate(const std::string& path)
-    : mPath(path)
-    , mSpecies(templateSpecies(path))
+AnimalTemplate::AnimalTemplate(const std::string& path) : mPath(path), mSpecies(templateSpecies(path))
 {
     TiXmlDocument document;
     DesignXml::loadDocument(document, path, "Failed to load the animal template!");
@@ -205,14 +217,27 @@ AnimalTemplate::AnimalTemplate(const std::string& path)
 
 void AnimalTemplate::readSteering(const TiXmlElement* section)
 {
-    float* const values[kTemplateSteeringCount] = {
-        &mSteering.wanderRad,           &mSteering.wanderDist,          &mSteering.wanderJitterPerSec,
-        &mSteering.separationWeight,    &mSteering.alignmentWeight,     &mSteering.cohesionWeight,
-        &mSteering.obstacleAvoidanceWeight, &mSteering.wallAvoidanceWeight, &mSteering.wanderWeight,
-        &mSteering.seekWeight,          &mSteering.fleeWeight,          &mSteering.arriveWeight,
-        &mSteering.pursuitWeight,       &mSteering.offsetPursuitWeight, &mSteering.hideWeight,
-        &mSteering.evadeWeight,         &mSteering.viewDistance,        &mSteering.minDetectionBoxLength,
-        &mSteering.wallDetectionFeelerLength, &mSteering.threatRangeSq, &mSteering.pursuitRangeSq};
+    float* const values[kTemplateSteeringCount] = {&mSteering.wanderRad,
+                                                   &mSteering.wanderDist,
+                                                   &mSteering.wanderJitterPerSec,
+                                                   &mSteering.separationWeight,
+                                                   &mSteering.alignmentWeight,
+                                                   &mSteering.cohesionWeight,
+                                                   &mSteering.obstacleAvoidanceWeight,
+                                                   &mSteering.wallAvoidanceWeight,
+                                                   &mSteering.wanderWeight,
+                                                   &mSteering.seekWeight,
+                                                   &mSteering.fleeWeight,
+                                                   &mSteering.arriveWeight,
+                                                   &mSteering.pursuitWeight,
+                                                   &mSteering.offsetPursuitWeight,
+                                                   &mSteering.hideWeight,
+                                                   &mSteering.evadeWeight,
+                                                   &mSteering.viewDistance,
+                                                   &mSteering.minDetectionBoxLength,
+                                                   &mSteering.wallDetectionFeelerLength,
+                                                   &mSteering.threatRangeSq,
+                                                   &mSteering.pursuitRangeSq};
     const TiXmlElement* element = section->FirstChildElement();
     for (int i = 0; i < kTemplateSteeringCount; ++i)
     {
@@ -240,9 +265,8 @@ void AnimalTemplate::readMisc(const TiXmlElement* section)
     if (readTemplateOptional(cursor, "useDummy", text))
         mMisc.useDummy = templateBool(text, "useDummy", section, mPath);
     if (readTemplateOptional(cursor, "moveDummyAlongDirection", text))
-        mMisc.moveDummyAlongDirection =
-            templateFloat(text, "moveDummyAlongDirection", -kTemplateMaxBodyRadius, kTemplateMaxBodyRadius, false,
-                          section, mPath);
+        mMisc.moveDummyAlongDirection = templateFloat(text, "moveDummyAlongDirection", -kTemplateMaxBodyRadius,
+                                                      kTemplateMaxBodyRadius, false, section, mPath);
 }
 
 void AnimalTemplate::readPhysics(const TiXmlElement* section)
@@ -301,7 +325,7 @@ void AnimalTemplate::readVisual(const TiXmlElement* section)
     {
         if (animations->NextSiblingElement())
             templateFail("The visual section has more than a model list and an animation list",
-                 animations->NextSiblingElement(), mPath);
+                         animations->NextSiblingElement(), mPath);
         readAnimations(*animations);
     }
 }
@@ -416,8 +440,8 @@ void AnimalTemplate::checkStates() const
     {
         if (!mVisual.stateToAnimBindings.count(state))
         {
-            const std::string problem = "The animal template of \"" + mSpecies +
-                                        "\" binds no animation to the state \"" + state + "\"";
+            const std::string problem =
+                "The animal template of \"" + mSpecies + "\" binds no animation to the state \"" + state + "\"";
             templateFail(problem, nullptr, mPath);
         }
     }

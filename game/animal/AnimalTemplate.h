@@ -54,9 +54,9 @@ struct ModelDescription
     counts change as it plays. */
 struct AnimalVisualBlock
 {
-    std::map<std::string, ModelDescription> models;         ///< variant -> look
+    std::map<std::string, ModelDescription> models; ///< variant -> look
     AnimationKind animationKind = AK_BLENDING;
-    bool animationsGiven = false;                           ///< the file had an animation list
+    bool animationsGiven = false;                            ///< the file had an animation list
     std::map<std::string, AnimationSet> stateToAnimBindings; ///< state name -> its animations
 
     /** The look of a variant; an unknown one throws QOR::Exception "Can't get"
@@ -81,10 +81,10 @@ public:
     /// The misc block: how the animal turns and where its collision dummy sits.
     struct Misc
     {
-        int sampleNumber = 25;              ///< recent headings averaged into the shown heading
-        float slowRotation = 0.7f;          ///< cosine above which a turn plays "rotation-slow"
-        float moveDummyAlongDirection = 0;  ///< distance of the dummy ahead of the animal
-        bool useDummy = false;              ///< the animal owns a collision dummy
+        int sampleNumber = 25;             ///< recent headings averaged into the shown heading
+        float slowRotation = 0.7f;         ///< cosine above which a turn plays "rotation-slow"
+        float moveDummyAlongDirection = 0; ///< distance of the dummy ahead of the animal
+        bool useDummy = false;             ///< the animal owns a collision dummy
     };
 
     /// The body's size and motion limits; each animal's locomotion copies them.
@@ -121,9 +121,9 @@ private:
     void readAnimations(const TiXmlElement& list);
     void checkStates() const;
 
-    std::string mPath;                         ///< of the file, for messages
-    std::string mSpecies;                      ///< the file's name without folder and ".xml"
-    std::string mClass;                        ///< picks the brain; first half of the type names
+    std::string mPath;    ///< of the file, for messages
+    std::string mSpecies; ///< the file's name without folder and ".xml"
+    std::string mClass;   ///< picks the brain; first half of the type names
     Misc mMisc;
     Physics mPhysics;
     std::map<std::string, std::string> mSounds; ///< event id -> effect template

@@ -54,10 +54,10 @@ void AnimalTraits::save(Archive& archive, unsigned int /*version*/) const
 {
     using boost::serialization::make_nvp;
     archive << make_nvp("species", species) << make_nvp("variant", variant) << make_nvp("mat", materialIndex)
-            << make_nvp("home", home) << make_nvp("q", level) << make_nvp("x", position.x)
-            << make_nvp("y", position.y) << make_nvp("w", orientation.w) << make_nvp("x", orientation.x)
-            << make_nvp("y", orientation.y) << make_nvp("z", orientation.z) << make_nvp("young", young)
-            << make_nvp("sex", sex) << make_nvp("fitCp", fitCp);
+            << make_nvp("home", home) << make_nvp("q", level) << make_nvp("x", position.x) << make_nvp("y", position.y)
+            << make_nvp("w", orientation.w) << make_nvp("x", orientation.x) << make_nvp("y", orientation.y)
+            << make_nvp("z", orientation.z) << make_nvp("young", young) << make_nvp("sex", sex)
+            << make_nvp("fitCp", fitCp);
 }
 
 template <class Archive>
@@ -84,7 +84,8 @@ void AnimalTraits::load(Archive& archive, unsigned int version)
     if (!std::isfinite(position.x) || !std::isfinite(position.y))
         refuseTraits("position of " + species);
     if (!std::isfinite(orientation.w) || !std::isfinite(orientation.x) || !std::isfinite(orientation.y) ||
-        !std::isfinite(orientation.z) || !(orientation.Norm() >= kMinQuaternionNormSquared) || !std::isfinite(orientation.Norm()))
+        !std::isfinite(orientation.z) || !(orientation.Norm() >= kMinQuaternionNormSquared) ||
+        !std::isfinite(orientation.Norm()))
         refuseTraits("orientation of " + species);
     orientation.normalise();
 }

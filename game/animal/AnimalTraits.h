@@ -55,14 +55,14 @@ public:
     Animal* owner = nullptr; ///< not saved
     std::string species;
     std::string variant;
-    int materialIndex = -1;  ///< "mat"; -1 lets the visual draw one
-    int home = 0;            ///< guid of the home whose yard holds the animal
-    int level = 0;           ///< "q", 0 to kMaxLevel
+    int materialIndex = -1; ///< "mat"; -1 lets the visual draw one
+    int home = 0;           ///< guid of the home whose yard holds the animal
+    int level = 0;          ///< "q", 0 to kMaxLevel
     Ogre::Vector2 position = Ogre::Vector2::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     bool young = false;
-    bool sex = false;        ///< true for males
-    int fitCp = 0;           ///< kept for the animal's work
+    bool sex = false; ///< true for males
+    int fitCp = 0;    ///< kept for the animal's work
 };
 
 /// Splits a type name at its first "_" (asserts "pos != string::npos").

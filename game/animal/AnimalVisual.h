@@ -32,8 +32,8 @@ public:
         starts the first state's animation. A material index the look does
         not have is logged and throws QOR::Exception "AnimalVisual"; model
         files that do not load throw their own errors. */
-    AnimalVisual(Ogre::SceneManager* sceneManager, const ModelDescription& description,
-                 const AnimalVisualBlock& block, int materialIndex);
+    AnimalVisual(Ogre::SceneManager* sceneManager, const ModelDescription& description, const AnimalVisualBlock& block,
+                 int materialIndex);
     ~AnimalVisual();
     AnimalVisual(const AnimalVisual&) = delete;
     AnimalVisual& operator=(const AnimalVisual&) = delete;
@@ -73,8 +73,8 @@ private:
     std::unique_ptr<Model> mpModel;                      ///< the first model
     std::unique_ptr<Model> mpModel2;                     ///< the second model, or null
     bool mFirstModelActive = true;
-    std::unique_ptr<SimpleAnimBlender> mpBlender;        ///< blending kind only; on the active model
-    int mMaterialIndex = -1;                             ///< into the look's materials; -1 with none
+    std::unique_ptr<SimpleAnimBlender> mpBlender; ///< blending kind only; on the active model
+    int mMaterialIndex = -1;                      ///< into the look's materials; -1 with none
 };
 
 } // namespace Game

@@ -192,9 +192,7 @@ void AnimalWork::update(float)
     mpWorkplace->getJobIcon()->setPosition(mpAnimal->getWorldPosition() + mIconOffset);
 }
 
-void AnimalWork::onWorkerArrived(Job*, Worker*)
-{
-}
+void AnimalWork::onWorkerArrived(Job*, Worker*) {}
 
 void AnimalWork::onJobStarted(Job* job)
 {
@@ -216,8 +214,7 @@ void AnimalWork::onActivityStarted(Activity* activity, Worker* worker)
     {
         QOR_ASSERT_MSG(worker, "pWorker");
         CorralVisitor* visitor = dynamic_cast<CorralVisitor*>(worker->getCurrentAssignment());
-        brain->setFailedMaintain(visitor, activity->getTimePlan(),
-                                 GameRules::animalSkillDivisor(worker->getTraits()));
+        brain->setFailedMaintain(visitor, activity->getTimePlan(), GameRules::animalSkillDivisor(worker->getTraits()));
     }
 }
 

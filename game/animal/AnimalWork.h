@@ -106,10 +106,10 @@ private:
     /// The job's activities for the worker: the failures his skill brings, then the success.
     void rebuildActivities(Worker* pWorker);
 
-    Animal* mpAnimal;                               ///< owns this work
-    Workplace* mpWorkplace = nullptr;               ///< the work manager's; null once given back
+    Animal* mpAnimal;                                ///< owns this work
+    Workplace* mpWorkplace = nullptr;                ///< the work manager's; null once given back
     Ogre::Vector3 mIconOffset = Ogre::Vector3::ZERO; ///< from the animal's position to the icon
-    bool mAnimated = false;                         ///< registered with the gameplay hub
+    bool mAnimated = false;                          ///< registered with the gameplay hub
 };
 
 } // namespace Game

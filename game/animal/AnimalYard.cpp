@@ -19,9 +19,7 @@ namespace
 int gNextGroupId = 0; ///< never reset: group ids stay unique for the whole process
 }
 
-AnimalGroup::AnimalGroup(const std::string& name) : mId(gNextGroupId++), mName(name)
-{
-}
+AnimalGroup::AnimalGroup(const std::string& name) : mId(gNextGroupId++), mName(name) {}
 
 AnimalGroup::~AnimalGroup()
 {
@@ -138,8 +136,11 @@ void AnimalGroupManager::clear()
 }
 
 AnimalYard::AnimalYard(AnimalHome* pAnimalHome, const WorkManager* pWorkManager)
-    : mpBoundary(new Boundary), mpAffectorManager(new AffectorManager(mpBoundary.get(), pWorkManager)),
-      mpAnimalGroupManager(new AnimalGroupManager), mpAnimalHome(pAnimalHome), mFollowsWorkers(pWorkManager != nullptr)
+    : mpBoundary(new Boundary)
+    , mpAffectorManager(new AffectorManager(mpBoundary.get(), pWorkManager))
+    , mpAnimalGroupManager(new AnimalGroupManager)
+    , mpAnimalHome(pAnimalHome)
+    , mFollowsWorkers(pWorkManager != nullptr)
 {
 }
 
@@ -197,7 +198,7 @@ void AnimalYard::refreshHomeQueryIcon()
 
 void AnimalYard::update(float dt, const WorkerSightings* workers)
 {
-    QOR_ASSERT(mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary);
+    QOR_ASSERT(mpAffectorManager && mpAnimalGroupManager && mpAnimalHome && mpBoundary);
     // Most yards of a large farm stand empty: nothing in them moves, so their
     // groups are not walked every frame.
     if (mAnimalCount == 0 && mpAffectorManager->getAffectors().empty())

@@ -130,10 +130,10 @@ private:
     std::unique_ptr<Boundary> mpBoundary; ///< first: the affector manager keeps a pointer to it
     std::unique_ptr<AffectorManager> mpAffectorManager;
     std::unique_ptr<AnimalGroupManager> mpAnimalGroupManager;
-    AnimalHome* mpAnimalHome;             ///< not owned
-    std::vector<Dummy*> mDummies;         ///< of its animals; not owned
-    std::size_t mAnimalCount = 0;         ///< in all its groups, so that an empty yard is passed over at a glance
-    bool mFollowsWorkers;                 ///< a work manager was given
+    AnimalHome* mpAnimalHome;     ///< not owned
+    std::vector<Dummy*> mDummies; ///< of its animals; not owned
+    std::size_t mAnimalCount = 0; ///< in all its groups, so that an empty yard is passed over at a glance
+    bool mFollowsWorkers;         ///< a work manager was given
 };
 
 } // namespace Game

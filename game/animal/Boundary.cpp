@@ -76,10 +76,9 @@ void buildBoundaryAroundPoints(Boundary* pBoundary, const std::vector<Ogre::Vect
     const float half = margin * 0.5f;
     low -= Ogre::Vector2(half, half);
     high += Ogre::Vector2(half, half);
-    const Ogre::Vector2 corners[4] = {turnGround(orientation, Ogre::Vector2(low.x, low.y)),
-                                      turnGround(orientation, Ogre::Vector2(high.x, low.y)),
-                                      turnGround(orientation, Ogre::Vector2(high.x, high.y)),
-                                      turnGround(orientation, Ogre::Vector2(low.x, high.y))};
+    const Ogre::Vector2 corners[4] = {
+        turnGround(orientation, Ogre::Vector2(low.x, low.y)), turnGround(orientation, Ogre::Vector2(high.x, low.y)),
+        turnGround(orientation, Ogre::Vector2(high.x, high.y)), turnGround(orientation, Ogre::Vector2(low.x, high.y))};
     for (int i = 0; i < 4; ++i)
         pBoundary->addWall(corners[i], corners[(i + 1) % 4], true);
 }
@@ -164,11 +163,11 @@ bool findRandomFreePosition(const Boundary& boundary, float radius, Ogre::Vector
     return false;
 }
 
-#define ASSERT_UNIT_AXIS(axis) \
+#define ASSERT_UNIT_AXIS(axis)                                                                                         \
     QOR_ASSERT((((axis).length()) >= (1.0 - cEpsilon)) && (((axis).length()) <= (1.0 + cEpsilon)))
 
-bool findFreePositionInRectangle(const Boundary& boundary, const Rectangle2D& rectangle, float radius,
-                                 bool reserved, int attempts, Ogre::Vector2* pResult)
+bool findFreePositionInRectangle(const Boundary& boundary, const Rectangle2D& rectangle, float radius, bool reserved,
+                                 int attempts, Ogre::Vector2* pResult)
 {
     QOR_ASSERT(pResult);
     ASSERT_UNIT_AXIS(rectangle.u);

@@ -95,7 +95,7 @@ bool IsPositionFree(const Boundary& boundary, float radius, const Ogre::Vector2&
 bool findRandomFreePosition(const Boundary& boundary, float radius, Ogre::Vector2* pResult);
 /** Up to attempts - 1 uniform draws over the rectangle; true with the first
     free point. Asserts unit axes; the reserved flag must be false. */
-bool findFreePositionInRectangle(const Boundary& boundary, const Rectangle2D& rectangle, float radius,
-                                 bool reserved, int attempts, Ogre::Vector2* pResult);
+bool findFreePositionInRectangle(const Boundary& boundary, const Rectangle2D& rectangle, float radius, bool reserved,
+                                 int attempts, Ogre::Vector2* pResult);
 
 } // namespace Game

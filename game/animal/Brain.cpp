@@ -26,8 +26,7 @@ namespace
 
 const int kPlainBrainFlags = SteeringBehavior::SB_WALL_AVOIDANCE | SteeringBehavior::SB_ALIGNMENT |
                              SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_COHESION;
-const int kHerdFlags = SteeringBehavior::SB_COHESION | SteeringBehavior::SB_SEPARATION |
-                       SteeringBehavior::SB_ALIGNMENT;
+const int kHerdFlags = SteeringBehavior::SB_COHESION | SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT;
 
 /// Seconds an animal eats at an attractor.
 const float kEatSeconds = 15.0f;
@@ -48,9 +47,7 @@ bool isBusyHome(const Animal& animal)
 
 // Brain
 
-Brain::Brain(const std::string& name) : GoalComposite<Animal>(nullptr, name)
-{
-}
+Brain::Brain(const std::string& name) : GoalComposite<Animal>(nullptr, name) {}
 
 void Brain::setOwner(Animal* pAnimal)
 {
@@ -130,9 +127,7 @@ void Brain::fleeRepulsor()
 
 const float StupidBrain::kWanderSeconds = 10.0f;
 
-StupidBrain::StupidBrain() : Brain("GoalBrain")
-{
-}
+StupidBrain::StupidBrain() : Brain("GoalBrain") {}
 
 void StupidBrain::activate()
 {
@@ -176,9 +171,7 @@ void StupidBrain::onThreatGone()
 
 // HenBrain
 
-HenBrain::HenBrain() : Brain("HenBrain")
-{
-}
+HenBrain::HenBrain() : Brain("HenBrain") {}
 
 void HenBrain::activate()
 {
@@ -336,23 +329,15 @@ void GrazerBrain::limitRepulsion()
     handleMessage(Telegram(kClosestRepulsionChangeTelegram));
 }
 
-CowBrain::CowBrain() : GrazerBrain("CowBrain", true, true)
-{
-}
+CowBrain::CowBrain() : GrazerBrain("CowBrain", true, true) {}
 
-HorseBrain::HorseBrain() : GrazerBrain("HorseBrain", true, false)
-{
-}
+HorseBrain::HorseBrain() : GrazerBrain("HorseBrain", true, false) {}
 
-SheepBrain::SheepBrain() : GrazerBrain("SheepBrain", false, true)
-{
-}
+SheepBrain::SheepBrain() : GrazerBrain("SheepBrain", false, true) {}
 
 // ChickenBrain
 
-ChickenBrain::ChickenBrain() : Brain("ChickenBrain")
-{
-}
+ChickenBrain::ChickenBrain() : Brain("ChickenBrain") {}
 
 void ChickenBrain::activate()
 {

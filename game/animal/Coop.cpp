@@ -15,9 +15,9 @@
 #include "game/design/GameDesignData.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterRules.h"
+#include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
-#include "game/terrain/FieldSet.h"
 #include "game/work/Activity.h"
 #include "game/work/ActivityModes.h"
 #include "game/work/Job.h"
@@ -104,7 +104,7 @@ const Job* jobOf(const Activity* activity)
 
 /// A new activity of the named type with one spot, added to the job after the prerequisite (null: none).
 Activity* addCoopActivity(Job* job, const char* type, int tag, const Ogre::Vector2& position,
-                      const Ogre::Vector2& direction, Activity* prerequisite)
+                          const Ogre::Vector2& direction, Activity* prerequisite)
 {
     std::unique_ptr<Activity> activity(new Activity(GameDesignData::single().getActivityType(type)));
     activity->addSpot(new ActivitySpot(position, direction));
@@ -183,8 +183,8 @@ void Coop::buildEntries()
     bool atLeastOneEntryCreated = false;
     for (int i = 0; i < kCoopEntryCount; ++i)
     {
-        const float angle = kCoopEntryFirstAngle + (Ogre::Math::TWO_PI - kCoopEntryFirstAngle) *
-                                                       static_cast<float>(i) / static_cast<float>(kCoopEntryCount);
+        const float angle = kCoopEntryFirstAngle + (Ogre::Math::TWO_PI - kCoopEntryFirstAngle) * static_cast<float>(i) /
+                                                       static_cast<float>(kCoopEntryCount);
         const Ogre::Quaternion turn(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y);
         const Ogre::Vector3 local = tileNode->getOrientation() * (turn * Ogre::Vector3(kCoopEntryRadius, 0, 0));
         const Ogre::Vector2 point = groundOf(transform * local);
@@ -230,8 +230,7 @@ void Coop::adoptLoadedMaintenance(const Job& job)
     {
         if (activity->getTag() == kEggTag && !activity->isFinished())
             ++mEggs;
-        if ((isTypeNamed(activity, "coop_eggs_ok") || isTypeNamed(activity, "coop_eggs_end")) &&
-            activity->isFinished())
+        if ((isTypeNamed(activity, "coop_eggs_ok") || isTypeNamed(activity, "coop_eggs_end")) && activity->isFinished())
             ++mEggActivitiesStarted;
     }
 }
@@ -417,8 +416,8 @@ void Coop::prepareMaintenance(Job* job, Worker* worker)
             }
             addCoopActivity(job, "coop_eggs_end", 0, nest, facing, previous);
         }
-        addCoopActivity(job, "coop_feed", kFeedTag, groundOf(getNode()->_getDerivedPosition()),
-                        Ogre::Vector2::ZERO, job->getActivities().back());
+        addCoopActivity(job, "coop_feed", kFeedTag, groundOf(getNode()->_getDerivedPosition()), Ogre::Vector2::ZERO,
+                        job->getActivities().back());
     }
     mFed = false;
 }

@@ -171,25 +171,25 @@ private:
     void aimFeedingAtFlock(Job* job);
     void destroyStageModels();
 
-    int mHunger = 0;                          ///< care ticks since the last visit ended; saved as "hunger"
-    int mStage = 1;                           ///< construction stage shown, 7 when built; saved as "stage"
-    int mEggs = 0;                            ///< whole eggs of the visit still to collect; saved as "eggs"
-    int mFixedEggs = 0;                       ///< eggs per visit set by the scenario; 0 rolls them
-    int mEggActivitiesStarted = 0;            ///< egg and end activities started since the visit was prepared
-    bool mAttractorPlaced = false;            ///< the feeder drew the flock on this visit
-    bool mFed = false;                        ///< a feeding finished since the last preparation
-    Ogre::Entity* mpStageEntity = nullptr;    ///< on the content node
+    int mHunger = 0;                       ///< care ticks since the last visit ended; saved as "hunger"
+    int mStage = 1;                        ///< construction stage shown, 7 when built; saved as "stage"
+    int mEggs = 0;                         ///< whole eggs of the visit still to collect; saved as "eggs"
+    int mFixedEggs = 0;                    ///< eggs per visit set by the scenario; 0 rolls them
+    int mEggActivitiesStarted = 0;         ///< egg and end activities started since the visit was prepared
+    bool mAttractorPlaced = false;         ///< the feeder drew the flock on this visit
+    bool mFed = false;                     ///< a feeding finished since the last preparation
+    Ogre::Entity* mpStageEntity = nullptr; ///< on the content node
     Ogre::Entity* mpStageShadowEntity = nullptr;
-    Ogre::Entity* mpGroundEntity = nullptr;   ///< on the content node once built
+    Ogre::Entity* mpGroundEntity = nullptr; ///< on the content node once built
     Ogre::Entity* mpDoorEntity = nullptr;
-    Ogre::SceneNode* mpDoorNode = nullptr;    ///< content node name + "_door"
+    Ogre::SceneNode* mpDoorNode = nullptr; ///< content node name + "_door"
     Ogre::Entity* mpEggEntity = nullptr;
-    Ogre::SceneNode* mpEggNode = nullptr;     ///< under the scene root, carried in the keeper's hands
-    CoopTimer mCareTimer;                     ///< towards the next care tick
-    float mDoorTime = 0.0f;                   ///< seconds since the door began its swing
+    Ogre::SceneNode* mpEggNode = nullptr;         ///< under the scene root, carried in the keeper's hands
+    CoopTimer mCareTimer;                         ///< towards the next care tick
+    float mDoorTime = 0.0f;                       ///< seconds since the door began its swing
     const ContentTypeInfo* mpFlockItem = nullptr; ///< the kind of the flock in the yard
     DoorState mDoorState = DS_CLOSED;
-    PickableRegistry* mpInterface;            ///< where the flock becomes pickable; not owned
+    PickableRegistry* mpInterface; ///< where the flock becomes pickable; not owned
 };
 
 } // namespace Game

@@ -22,8 +22,8 @@ namespace Game
 namespace
 {
 
-const int kCoopGroupFlags = SteeringBehavior::SB_ALIGNMENT | SteeringBehavior::SB_COHESION |
-                            SteeringBehavior::SB_SEPARATION;
+const int kCoopGroupFlags =
+    SteeringBehavior::SB_ALIGNMENT | SteeringBehavior::SB_COHESION | SteeringBehavior::SB_SEPARATION;
 
 /// Turns the bird's node at once to face along the orientation's heading.
 void faceHeadingOf(Animal* animal, const Ogre::Quaternion& orientation)
@@ -68,9 +68,7 @@ GoalGoToCoop::GoalGoToCoop(Animal* owner) : GoalComposite<Animal>(owner, "GoalGo
     mpPlaceHolder = coop;
 }
 
-GoalGoToCoop::GoalGoToCoop(Animal* owner, const char* name) : GoalComposite<Animal>(owner, name)
-{
-}
+GoalGoToCoop::GoalGoToCoop(Animal* owner, const char* name) : GoalComposite<Animal>(owner, name) {}
 
 GoalGoToCoop::~GoalGoToCoop()
 {
@@ -152,9 +150,7 @@ void GoalGoToCoop::cancel()
 
 // FlyOnCoop
 
-FlyOnCoop::FlyOnCoop(Animal* owner) : GoalGoToCoop(owner, "FlyOnCoop")
-{
-}
+FlyOnCoop::FlyOnCoop(Animal* owner) : GoalGoToCoop(owner, "FlyOnCoop") {}
 
 Ogre::Vector2 FlyOnCoop::getWalkTarget(const AnimalHome& coop) const
 {
@@ -168,13 +164,9 @@ float FlyOnCoop::drawSettledSeconds() const
 
 // GoalGoOutOfCoop
 
-GoalGoOutOfCoop::GoalGoOutOfCoop(Animal* owner) : GoalGoOutOfCoop(owner, "GoalGoOutOfCoop")
-{
-}
+GoalGoOutOfCoop::GoalGoOutOfCoop(Animal* owner) : GoalGoOutOfCoop(owner, "GoalGoOutOfCoop") {}
 
-GoalGoOutOfCoop::GoalGoOutOfCoop(Animal* owner, const char* name) : GoalComposite<Animal>(owner, name)
-{
-}
+GoalGoOutOfCoop::GoalGoOutOfCoop(Animal* owner, const char* name) : GoalComposite<Animal>(owner, name) {}
 
 Ogre::Quaternion GoalGoOutOfCoop::getExitOrientation(const AnimalHome& coop) const
 {
@@ -228,9 +220,7 @@ void GoalGoOutOfCoop::cancel()
 
 // FlyDownOfCoop
 
-FlyDownOfCoop::FlyDownOfCoop(Animal* owner) : GoalGoOutOfCoop(owner, "FlyDownOfCoop")
-{
-}
+FlyDownOfCoop::FlyDownOfCoop(Animal* owner) : GoalGoOutOfCoop(owner, "FlyDownOfCoop") {}
 
 Ogre::Quaternion FlyDownOfCoop::getExitOrientation(const AnimalHome& coop) const
 {
@@ -239,9 +229,7 @@ Ogre::Quaternion FlyDownOfCoop::getExitOrientation(const AnimalHome& coop) const
 
 // GoalMoveInFormation
 
-GoalMoveInFormation::GoalMoveInFormation(Animal* owner) : GoalComposite<Animal>(owner, "GoalMoveInFormation")
-{
-}
+GoalMoveInFormation::GoalMoveInFormation(Animal* owner) : GoalComposite<Animal>(owner, "GoalMoveInFormation") {}
 
 void GoalMoveInFormation::walkTo(const Ogre::Vector2& target, float timeLimit)
 {

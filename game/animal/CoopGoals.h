@@ -45,8 +45,8 @@ private:
     virtual const char* getClimbAnimation() const { return "intoCoop"; }
     virtual float drawSettledSeconds() const;
 
-    int mPhase = 0;                             ///< 0 walking, 1 climbing, 2 settled
-    AnimalHome* mpPlaceHolder = nullptr;        ///< the coop whose place is held, or null
+    int mPhase = 0;                      ///< 0 walking, 1 climbing, 2 settled
+    AnimalHome* mpPlaceHolder = nullptr; ///< the coop whose place is held, or null
 };
 
 /// The hen-species cock flies onto the coop's roof and sits there a while.

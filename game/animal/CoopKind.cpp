@@ -5,9 +5,6 @@
 namespace Game
 {
 
-CoopKind::CoopKind(PickableRegistry& picking)
-    : mRegistration(TC_COOP, [&picking] { return new Coop(&picking); })
-{
-}
+CoopKind::CoopKind(PickableRegistry& picking) : mRegistration(TC_COOP, [&picking] { return new Coop(&picking); }) {}
 
 } // namespace Game

@@ -43,8 +43,8 @@ namespace
 /// Gate hinges, gate passages and gate yaws by side, from the middle of two tiles in the first tile's frame.
 const Ogre::Vector3 kDoorHinge[4] = {Ogre::Vector3(2.95591f, 0, -0.863981f), Ogre::Vector3(0.863981f, 0, 2.95591f),
                                      Ogre::Vector3(-2.95591f, 0, 0.863981f), Ogre::Vector3(-0.863981f, 0, -2.95591f)};
-const Ogre::Vector3 kDoorPassage[4] = {Ogre::Vector3(2.5f, 0, 0), Ogre::Vector3(0, 0, 2.5f),
-                                       Ogre::Vector3(-2.5f, 0, 0), Ogre::Vector3(0, 0, -2.5f)};
+const Ogre::Vector3 kDoorPassage[4] = {Ogre::Vector3(2.5f, 0, 0), Ogre::Vector3(0, 0, 2.5f), Ogre::Vector3(-2.5f, 0, 0),
+                                       Ogre::Vector3(0, 0, -2.5f)};
 const float kDoorYaw[4] = {Ogre::Math::HALF_PI, 0.0f, -Ogre::Math::HALF_PI, Ogre::Math::PI};
 /// Mangers by side, from the tile's centre in its frame.
 const Ogre::Vector3 kMangerOffset[4] = {Ogre::Vector3(2.5f, 0, 0), Ogre::Vector3(0, 0, 2.5f),
@@ -212,8 +212,8 @@ void Corral::addManger(Tile* tile, int side)
 {
     QOR_ASSERT(tile && side >= 0 && side < 4);
     TileContentFactory& factory = TileContentFactory::single();
-    Ogre::SceneNode* node = factory.getSceneManager()->getRootSceneNode()->createChildSceneNode(
-        factory.appendUniqueNumber("manger_"));
+    Ogre::SceneNode* node =
+        factory.getSceneManager()->getRootSceneNode()->createChildSceneNode(factory.appendUniqueNumber("manger_"));
     const Ogre::Quaternion turn = tile->getNode()->_getDerivedOrientation();
     node->setPosition(tile->getNode()->_getDerivedPosition() + turn * kMangerOffset[side]);
     node->setOrientation(turn);
@@ -325,9 +325,7 @@ Job* Corral::createFollowUpJob(Job* job)
     return nullptr;
 }
 
-void Corral::onWorkerArrived(Job*, Worker*)
-{
-}
+void Corral::onWorkerArrived(Job*, Worker*) {}
 
 void Corral::onActivityProgress(Activity* activity)
 {
@@ -369,8 +367,7 @@ WorkerAssignment* Corral::createWorkerAssignment()
     const AnimalWorkAssignmentMaker& maker = animalWorkAssignmentMaker();
     if (!maker)
     {
-        QOR::logMessage(QOR::classChannel<Corral>(), "No care of corral animals to send a worker to",
-                        QOR::LL_WARNING);
+        QOR::logMessage(QOR::classChannel<Corral>(), "No care of corral animals to send a worker to", QOR::LL_WARNING);
         return nullptr;
     }
     return maker(workplace);
@@ -386,8 +383,7 @@ void Corral::onAnimalsChanged()
         collectAnimals(herd, false);
         const Animal* first = herd.front();
         const float radius = first->usesDummy() ? first->getDummy()->getRadius() : first->getRadius();
-        const Ogre::Vector3 offset =
-            getManager() ? getManager()->getIconDirection() * radius : Ogre::Vector3::ZERO;
+        const Ogre::Vector3 offset = getManager() ? getManager()->getIconDirection() * radius : Ogre::Vector3::ZERO;
         const Ogre::Quaternion turn = getPlan()->getTiles().front()->getNode()->_getDerivedOrientation();
         for (Animal* animal : herd)
             if (AnimalWork* work = animal->getAnimalWork())
@@ -500,8 +496,8 @@ void Corral::breedAnimals()
         return;
 
     const int sireLevel = sire->getTraits()->level;
-    Animal* young = AnimalFactory::single().createYoung(getPicking(), getPlan(),
-                                                        species + "_" + dam->getTraits()->variant);
+    Animal* young =
+        AnimalFactory::single().createYoung(getPicking(), getPlan(), species + "_" + dam->getTraits()->variant);
     if (!young)
         return;
     young->setYoung(true);
@@ -548,8 +544,9 @@ void Corral::onLeaveCorralManger(CorralManger* pCorralManger)
 
 bool Corral::ownsManger(const CorralManger* pCorralManger) const
 {
-    return std::any_of(mCorralMangers.begin(), mCorralMangers.end(),
-                       [pCorralManger](const std::unique_ptr<CorralManger>& own) { return own.get() == pCorralManger; });
+    return std::any_of(
+        mCorralMangers.begin(), mCorralMangers.end(),
+        [pCorralManger](const std::unique_ptr<CorralManger>& own) { return own.get() == pCorralManger; });
 }
 
 void Corral::startVisit(CorralVisitor* pCorralVisitor)

@@ -175,8 +175,8 @@ private:
     std::vector<std::unique_ptr<CorralDoor>> mDoors;
     std::vector<std::unique_ptr<CorralManger>> mCorralMangers;
     std::unique_ptr<VisitorList> mpVisitors;
-    bool mFull = false;                                        ///< the herd is at its capacity
-    bool mSwinging = false;                                    ///< a gate moves: the hub updates the corral
+    bool mFull = false;     ///< the herd is at its capacity
+    bool mSwinging = false; ///< a gate moves: the hub updates the corral
 };
 
 } // namespace Game

@@ -29,12 +29,12 @@ struct CorralFencePart
         PK_PLANK = 1
     };
 
-    int id = 0;                          ///< the tile's part counter + 10 x the tile's index; the activity's tag
-    Activity* activity = nullptr;        ///< the construction activity; null without one or once finished
+    int id = 0;                           ///< the tile's part counter + 10 x the tile's index; the activity's tag
+    Activity* activity = nullptr;         ///< the construction activity; null without one or once finished
     Ogre::SceneNode* builtNode = nullptr; ///< owned, with what is attached to it
     int kind = PK_POST;
-    int side = 0;                        ///< 0 +X, 1 +Z, 2 -X, 3 -Z of the tile's frame
-    bool needed = true;                  ///< made, or asked for again
+    int side = 0;       ///< 0 +X, 1 +Z, 2 -X, 3 -Z of the tile's frame
+    bool needed = true; ///< made, or asked for again
 };
 
 /** The fence of one tile of a corral: the tile's border sides (where it
@@ -96,11 +96,11 @@ private:
     /// The plank's model of the level, replacing what its node had.
     void showPlankLevel(CorralFencePart& part, int level);
 
-    Tile* mpTile;                                    ///< the plan's tile; not owned
-    int mIndex;                                      ///< in the corral's fence list when made
-    std::vector<int> mSides;                         ///< border sides, ascending
+    Tile* mpTile;            ///< the plan's tile; not owned
+    int mIndex;              ///< in the corral's fence list when made
+    std::vector<int> mSides; ///< border sides, ascending
     std::list<std::unique_ptr<CorralFencePart>> mParts;
-    int mPartCounter = 0;                            ///< parts made since the last addParts
+    int mPartCounter = 0; ///< parts made since the last addParts
 };
 
 /** A gate in a corral's fence between two tiles on the same border side,
@@ -133,10 +133,10 @@ public:
     const Door& getDoor() const { return *mpDoor; }
 
 private:
-    Ogre::SceneNode* mpNode;      ///< "cdoor_" + n, owned with its model
+    Ogre::SceneNode* mpNode; ///< "cdoor_" + n, owned with its model
     int mSide;
-    float mYaw;                   ///< radians about the vertical, from the tile's frame
-    std::unique_ptr<Door> mpDoor; ///< swings the node
+    float mYaw;                      ///< radians about the vertical, from the tile's frame
+    std::unique_ptr<Door> mpDoor;    ///< swings the node
     std::function<void()> mOnOpened; ///< tells the corral, which then swings its gates
 };
 

@@ -5,8 +5,6 @@
 namespace Game
 {
 
-CorralKind::CorralKind() : mRegistration(TC_CORRAL, [] { return new Corral; })
-{
-}
+CorralKind::CorralKind() : mRegistration(TC_CORRAL, [] { return new Corral; }) {}
 
 } // namespace Game

@@ -7,9 +7,7 @@ namespace Game
 
 const char* const DebugLabel::kSwitch = "DrawLabel";
 
-DebugLabel::DebugLabel(Ogre::SceneNode* node, const Ogre::Vector2& lineStep) : mpNode(node), mLineStep(lineStep)
-{
-}
+DebugLabel::DebugLabel(Ogre::SceneNode* node, const Ogre::Vector2& lineStep) : mpNode(node), mLineStep(lineStep) {}
 
 bool DebugLabel::isSwitchedOn()
 {

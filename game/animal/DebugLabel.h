@@ -42,10 +42,10 @@ public:
     void setNode(Ogre::SceneNode* node) { mpNode = node; }
 
 private:
-    Ogre::SceneNode* mpNode;                       ///< the label stands over it; not owned
-    Ogre::Vector2 mLineStep;                       ///< how far each line moves the offset
+    Ogre::SceneNode* mpNode;                         ///< the label stands over it; not owned
+    Ogre::Vector2 mLineStep;                         ///< how far each line moves the offset
     Ogre::Vector2 mLineOffset = Ogre::Vector2::ZERO; ///< where the next line goes
-    std::vector<std::string> mLines;               ///< added since the last reset
+    std::vector<std::string> mLines;                 ///< added since the last reset
 };
 
 } // namespace Game

@@ -18,8 +18,7 @@ bool dummiesOverlap(const Dummy& a, const Dummy& b)
     return a.getPosition().squaredDistance(b.getPosition()) < reach * reach;
 }
 
-void collectCollidingDummies(const Dummy& dummy, const std::vector<Dummy*>& dummies,
-                             std::vector<Dummy*>* pCollided)
+void collectCollidingDummies(const Dummy& dummy, const std::vector<Dummy*>& dummies, std::vector<Dummy*>* pCollided)
 {
     QOR_ASSERT(pCollided);
     for (Dummy* other : dummies)
@@ -48,8 +47,7 @@ bool findEscapePoint(const Dummy& dummy, const std::vector<Dummy*>& dummies, con
     {
         // The world x axis turned about the up axis: +x towards -z for a positive angle.
         const float angle = start + static_cast<float>(i) * step;
-        const Ogre::Vector2 point =
-            dummy.getPosition() + Ogre::Vector2(std::cos(angle), -std::sin(angle)) * distance;
+        const Ogre::Vector2 point = dummy.getPosition() + Ogre::Vector2(std::cos(angle), -std::sin(angle)) * distance;
         if (!isInsideBoundary(boundary, point, dummy.getRadius()))
             continue;
         bool blocked = false;

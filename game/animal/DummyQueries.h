@@ -13,8 +13,7 @@ class Dummy;
 /// The two circles overlap (touching does not count).
 bool dummiesOverlap(const Dummy& a, const Dummy& b);
 /// Appends every other dummy of the list that overlaps the dummy; asserts the output.
-void collectCollidingDummies(const Dummy& dummy, const std::vector<Dummy*>& dummies,
-                             std::vector<Dummy*>* pCollided);
+void collectCollidingDummies(const Dummy& dummy, const std::vector<Dummy*>& dummies, std::vector<Dummy*>* pCollided);
 /// Some dummy of the list stands free (neither on a route nor waiting for one).
 bool anyDummyStandingFree(const std::vector<Dummy*>& dummies);
 /** A point one clearance radius away from the dummy, in one of the

@@ -41,8 +41,8 @@ bool holdsTile(const std::vector<Tile*>& tiles, const Tile* tile)
 /// The unit vector of a tile direction in the frame of the orientation.
 Ogre::Vector3 directionVector(const Ogre::Quaternion& orientation, int direction)
 {
-    static const Ogre::Vector3 axes[4] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Z,
-                                          Ogre::Vector3::NEGATIVE_UNIT_X, Ogre::Vector3::NEGATIVE_UNIT_Z};
+    static const Ogre::Vector3 axes[4] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_X,
+                                          Ogre::Vector3::NEGATIVE_UNIT_Z};
     return (orientation * axes[direction]).normalisedCopy();
 }
 

@@ -62,7 +62,7 @@ class GhostManager : public QOR::Singleton<GhostManager>, public TileContentPlan
 {
 public:
     /// The pick layer of ghosts.
-    static const int kPickLayer;     ///< 20
+    static const int kPickLayer; ///< 20
     /// The look of the species a ghost wears.
     static const char* const kGhostVariant; ///< "ghost"
 

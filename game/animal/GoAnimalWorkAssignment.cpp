@@ -337,8 +337,7 @@ void GoAnimalWorkAssignment::onAnimalDone()
     }
     else
     {
-        WorkerTask::TaskPtr walk =
-            WorkerTask::GoToBorder::approachEntry(this, getWorker(), mpCorralWorkplace, true);
+        WorkerTask::TaskPtr walk = WorkerTask::GoToBorder::approachEntry(this, getWorker(), mpCorralWorkplace, true);
         if (walk->getState() == WorkerTask::ACTIVE)
             setCurrentTask(walk);
         else
@@ -385,8 +384,8 @@ void GoAnimalWorkAssignment::leaveCorral()
     if (mLeaving)
         return;
     Entry* entry = mpCorralWorkplace->getEntries().empty()
-        ? nullptr
-        : mpCorralWorkplace->getClosestAvailableEntry(worker->getPosition2D());
+                       ? nullptr
+                       : mpCorralWorkplace->getClosestAvailableEntry(worker->getPosition2D());
     if (!entry)
     {
         // The gates were taken away (the corral is built anew): he goes from where he stands.
@@ -470,8 +469,7 @@ void GoAnimalWorkAssignment::onAborted(bool silent)
     if (mGiveUp)
         return;
     mGiveUp = true;
-    if (mInCorral && !mLeaving && mpAnimal && mpCurrentTask &&
-        mpCurrentTask->getKind() == WorkerTask::TK_GO_TO_ANIMAL)
+    if (mInCorral && !mLeaving && mpAnimal && mpCurrentTask && mpCurrentTask->getKind() == WorkerTask::TK_GO_TO_ANIMAL)
     {
         // The running maintenance is finished first; its end leads out.
         getWorker()->sayRefusal(silent);

@@ -150,22 +150,22 @@ private:
         work as the owner (a yard may delete its animals without a word). */
     bool isAnimalAlive() const;
 
-    Workplace* mpCorralWorkplace;        ///< the corral's; null once the manager removed it
-    Workplace::Id mCorralPlaceId;        ///< its id
-    Animal* mpAnimal = nullptr;          ///< being gone to or tended (locked), or null
-    Workplace* mpAnimalPlace = nullptr;  ///< the held animal's workplace, read only while the manager holds it
-    Workplace::Id mAnimalPlaceId = 0;    ///< its id, 0 without one
-    CorralDoor* mpDoor = nullptr;        ///< the gate in use: nearest the entry walked to; or null
-    Corral* mpCorral = nullptr;          ///< the corral; null once its workplace went
+    Workplace* mpCorralWorkplace;       ///< the corral's; null once the manager removed it
+    Workplace::Id mCorralPlaceId;       ///< its id
+    Animal* mpAnimal = nullptr;         ///< being gone to or tended (locked), or null
+    Workplace* mpAnimalPlace = nullptr; ///< the held animal's workplace, read only while the manager holds it
+    Workplace::Id mAnimalPlaceId = 0;   ///< its id, 0 without one
+    CorralDoor* mpDoor = nullptr;       ///< the gate in use: nearest the entry walked to; or null
+    Corral* mpCorral = nullptr;         ///< the corral; null once its workplace went
     bool mDoorOpened = false;
-    bool mGiveUp = false;                ///< aborted: the next end of a walk or maintenance leaves
+    bool mGiveUp = false; ///< aborted: the next end of a walk or maintenance leaves
     bool mInCorral = false;
     bool mLeaving = false;
-    bool mJoined = false;                ///< in the corral workplace's worker list
-    bool mCountedOnPlace = false;        ///< the workplace heard of the arrival and not yet of the leave
-    bool mVisiting = false;              ///< in the corral's visitor list
-    bool mMaintaining = false;           ///< a maintenance of the held animal runs
-    bool mEndingMaintenance = false;     ///< ending it now: the animal's goals may call back
+    bool mJoined = false;            ///< in the corral workplace's worker list
+    bool mCountedOnPlace = false;    ///< the workplace heard of the arrival and not yet of the leave
+    bool mVisiting = false;          ///< in the corral's visitor list
+    bool mMaintaining = false;       ///< a maintenance of the held animal runs
+    bool mEndingMaintenance = false; ///< ending it now: the animal's goals may call back
     WorkerTask::TaskPtr mpCurrentTask;
 };
 

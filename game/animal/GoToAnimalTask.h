@@ -76,9 +76,9 @@ private:
     std::shared_ptr<GoToTask> mpGoToTask;
     std::shared_ptr<WaitForAnimal> mpWaitTask;
     std::shared_ptr<ActivityTask> mpActivityTask;
-    Animal* mpAnimal;                 ///< not owned
+    Animal* mpAnimal; ///< not owned
     bool mStopAfterActivity = false;
-    int mActivityTag = 0;             ///< the running activity's tag, kept for after its job is gone
+    int mActivityTag = 0; ///< the running activity's tag, kept for after its job is gone
 };
 
 } // namespace WorkerTask

@@ -118,7 +118,7 @@ protected:
             activate();
     }
 
-    T* mpOwner;                          ///< whose behaviour this is; not owned
+    T* mpOwner; ///< whose behaviour this is; not owned
     int mStatus = GS_INACTIVE;
     bool mPrepared = false;              ///< prepare succeeded
     bool mRemoveWhenPreempted = false;   ///< a goal put in front cancels and deletes this one

@@ -25,8 +25,7 @@ bool IsNaN(float value)
     not end nearer a wall than the radius while heading towards that wall.
     The last catches a body already within a margin, whose margin line lies
     behind it. */
-bool stepKeepsOffTheWalls(const Boundary& boundary, const Ogre::Vector2& place, const Ogre::Vector2& step,
-                          float radius)
+bool stepKeepsOffTheWalls(const Boundary& boundary, const Ogre::Vector2& place, const Ogre::Vector2& step, float radius)
 {
     const Ogre::Vector2 end = place + step;
     const std::vector<Ogre::Vector2>& polygon = boundary.getPolygon();
@@ -86,9 +85,12 @@ void Velocity::set(const Ogre::Vector2& velocity)
 }
 
 Locomotion::Locomotion(const LocomotionPhysics& physics, int sampleNumber, Ogre::SceneNode* node)
-    : mHeight(0.0f), mPhysics(physics), mVelocity(mPhysics),
-      mSampleNumber(sampleNumber > 0 ? static_cast<size_t>(sampleNumber) : 0), mMovementLocked(false),
-      mpNode(node)
+    : mHeight(0.0f)
+    , mPhysics(physics)
+    , mVelocity(mPhysics)
+    , mSampleNumber(sampleNumber > 0 ? static_cast<size_t>(sampleNumber) : 0)
+    , mMovementLocked(false)
+    , mpNode(node)
 {
     QOR_ASSERT(mpNode);
 }

@@ -48,7 +48,7 @@ public:
     void move(float radius, const Ogre::Vector2& step, const Boundary* boundary);
 
 private:
-    bool mWasSet = false;                      ///< placed at least once
+    bool mWasSet = false;                       ///< placed at least once
     Ogre::Vector2 mPlace = Ogre::Vector2::ZERO; ///< world x, world z
 };
 
@@ -120,25 +120,25 @@ private:
     /// The average of the heading samples, (1, 0) when there is none or they cancel out.
     Ogre::Vector2 smoothedHeading() const;
 
-    float mHeight;                            ///< world height of the node: ground + height offset
-    LocomotionPhysics mPhysics;               ///< copy of the species' values
-    Position mPosition;                       ///< where the body stands
-    Velocity mVelocity;                       ///< limited by mPhysics.maxSpeed
+    float mHeight;                             ///< world height of the node: ground + height offset
+    LocomotionPhysics mPhysics;                ///< copy of the species' values
+    Position mPosition;                        ///< where the body stands
+    Velocity mVelocity;                        ///< limited by mPhysics.maxSpeed
     std::deque<Ogre::Vector2> mHeadingSamples; ///< last unit velocity directions, oldest first
-    size_t mSampleNumber;                     ///< most samples kept
-    bool mMovementLocked;                     ///< while set, update moves nothing
-    Ogre::SceneNode* mpNode;                  ///< shows the body; not owned
+    size_t mSampleNumber;                      ///< most samples kept
+    bool mMovementLocked;                      ///< while set, update moves nothing
+    Ogre::SceneNode* mpNode;                   ///< shows the body; not owned
     /** The node's orientation that mHeading was worked out from: the
         steering asks for the heading several times a step, and anyone may
         turn the node in between. */
     mutable Ogre::Quaternion mHeadingOrientation;
-    mutable Ogre::Vector2 mHeading;           ///< getHeading of mHeadingOrientation
-    mutable bool mHeadingKnown = false;       ///< mHeading was worked out once
+    mutable Ogre::Vector2 mHeading;     ///< getHeading of mHeadingOrientation
+    mutable bool mHeadingKnown = false; ///< mHeading was worked out once
     /** The smoothed heading that mTurn faces: a body standing or walking
         straight smooths to the same heading step after step. */
     Ogre::Vector2 mTurnHeading;
-    Ogre::Quaternion mTurn;                   ///< the node's orientation for mTurnHeading
-    bool mTurnKnown = false;                  ///< mTurn was worked out once
+    Ogre::Quaternion mTurn;  ///< the node's orientation for mTurnHeading
+    bool mTurnKnown = false; ///< mTurn was worked out once
 };
 
 } // namespace Game

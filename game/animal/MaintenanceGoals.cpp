@@ -144,8 +144,10 @@ const float GoalFailedMaintain::kEscapeNear = 1.5f;
 const float GoalFailedMaintain::kEscapeFar = 10.0f;
 
 GoalFailedMaintain::GoalFailedMaintain(Animal* owner, CorralVisitor* visitor, float refusalTime, float escapeTime)
-    : GoalComposite<Animal>(owner, "GoalFailedMaintain"), mpCorralVisitor(visitor), mRefusalTime(refusalTime),
-      mEscapeTime(escapeTime)
+    : GoalComposite<Animal>(owner, "GoalFailedMaintain")
+    , mpCorralVisitor(visitor)
+    , mRefusalTime(refusalTime)
+    , mEscapeTime(escapeTime)
 {
     QOR_ASSERT(mpCorralVisitor);
 }
@@ -236,9 +238,7 @@ bool GoalFailedMaintain::handleMessage(const Telegram& telegram)
 
 // GoalMaintainIdle
 
-GoalMaintainIdle::GoalMaintainIdle(Animal* owner, float duration) : GoalIdle(owner, duration, "GoalMaintainIdle")
-{
-}
+GoalMaintainIdle::GoalMaintainIdle(Animal* owner, float duration) : GoalIdle(owner, duration, "GoalMaintainIdle") {}
 
 void GoalMaintainIdle::playOnce()
 {

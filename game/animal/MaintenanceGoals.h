@@ -76,7 +76,7 @@ class GoalFailedMaintain : public GoalComposite<Animal>
 {
 public:
     /// Tries at a free point to escape to, each with up to 19 draws.
-    static const int kEscapeTries;   ///< 20
+    static const int kEscapeTries;  ///< 20
     static const float kEscapeNear; ///< 1.5, units ahead of the animal
     static const float kEscapeFar;  ///< 10
 

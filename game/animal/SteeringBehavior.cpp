@@ -54,23 +54,27 @@ bool isOtherTagged(const Steerable* owner, const Steerable* neighbour)
 }
 } // namespace
 
-Ogre::Vector2 pointToWorldSpace(const Ogre::Vector2& local, const Ogre::Vector2& heading,
-                                const Ogre::Vector2& position)
+Ogre::Vector2 pointToWorldSpace(const Ogre::Vector2& local, const Ogre::Vector2& heading, const Ogre::Vector2& position)
 {
     return turnAboutUp(local, std::atan2(heading.x, heading.y)) + position;
 }
 
 SteeringBehavior::SteeringBehavior(Steerable* owner)
-    : mpOwner(owner), mSteeringForce(Ogre::Vector2::ZERO), mpPursuer(nullptr), mpEvader(nullptr),
-      mFleeTarget(Ogre::Vector2::ZERO), mSeekTarget(Ogre::Vector2::ZERO),
-      mFeelers{Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO},
-      mWanderTarget(Ogre::Vector2::ZERO), mFlags(SB_NONE)
+    : mpOwner(owner)
+    , mSteeringForce(Ogre::Vector2::ZERO)
+    , mpPursuer(nullptr)
+    , mpEvader(nullptr)
+    , mFleeTarget(Ogre::Vector2::ZERO)
+    , mSeekTarget(Ogre::Vector2::ZERO)
+    , mFeelers{Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO}
+    , mWanderTarget(Ogre::Vector2::ZERO)
+    , mFlags(SB_NONE)
 {
     QOR_ASSERT(mpOwner);
 }
 
-Ogre::Vector2 SteeringBehavior::getSteeringForce(float dt, const Boundary* boundary,
-                                                 const SteerableGroup* neighbours, const SteeringTuning& tuning)
+Ogre::Vector2 SteeringBehavior::getSteeringForce(float dt, const Boundary* boundary, const SteerableGroup* neighbours,
+                                                 const SteeringTuning& tuning)
 {
     mSteeringForce = Ogre::Vector2::ZERO;
     if (neighbours && (isOn(SB_SEPARATION) || isOn(SB_ALIGNMENT) || isOn(SB_COHESION)))
@@ -157,8 +161,7 @@ Ogre::Vector2 SteeringBehavior::pursuit() const
     const float relativeHeading = heading.dotProduct(evader.getHeading());
     if (toEvader.dotProduct(heading) > 0.0f && relativeHeading < kHeadOnCosine)
         return seek(evader.getPosition());
-    const float lookAhead =
-        lookAheadTime(toEvader.length(), body.getMaxSpeed(), evader.getVelocityVector().length());
+    const float lookAhead = lookAheadTime(toEvader.length(), body.getMaxSpeed(), evader.getVelocityVector().length());
     return seek(evader.getPosition() + evader.getVelocityVector() * lookAhead);
 }
 
@@ -168,8 +171,7 @@ Ogre::Vector2 SteeringBehavior::evade() const
     const Locomotion& body = mpOwner->getLocomotion();
     const Locomotion& pursuer = mpPursuer->getLocomotion();
     const Ogre::Vector2 toPursuer = pursuer.getPosition() - body.getPosition();
-    const float lookAhead =
-        lookAheadTime(toPursuer.length(), body.getMaxSpeed(), pursuer.getVelocityVector().length());
+    const float lookAhead = lookAheadTime(toPursuer.length(), body.getMaxSpeed(), pursuer.getVelocityVector().length());
     return flee(pursuer.getPosition() + pursuer.getVelocityVector() * lookAhead);
 }
 
@@ -253,8 +255,7 @@ void SteeringBehavior::tagNeighbours(const SteerableGroup& neighbours, const Ste
         neighbour->setTagged(false);
         if (!groupBehavioursOn || neighbour == mpOwner)
             continue;
-        const float distanceSquared =
-            neighbour->getLocomotion().getPosition().squaredDistance(body.getPosition());
+        const float distanceSquared = neighbour->getLocomotion().getPosition().squaredDistance(body.getPosition());
         if (distanceSquared < range * range)
             neighbour->setTagged(true);
     }

@@ -14,21 +14,21 @@ class SteerableGroup;
     but no behaviour uses them. */
 struct SteeringTuning
 {
-    float wanderRad = 0.0f;                 ///< radius of the wander circle
-    float wanderDist = 0.0f;                ///< distance of the wander circle ahead of the body
-    float wanderJitterPerSec = 0.0f;        ///< wander target jitter per second
+    float wanderRad = 0.0f;          ///< radius of the wander circle
+    float wanderDist = 0.0f;         ///< distance of the wander circle ahead of the body
+    float wanderJitterPerSec = 0.0f; ///< wander target jitter per second
     float separationWeight = 0.0f;
     float alignmentWeight = 0.0f;
     float cohesionWeight = 0.0f;
-    float obstacleAvoidanceWeight = 0.0f;   ///< kept
+    float obstacleAvoidanceWeight = 0.0f; ///< kept
     float wallAvoidanceWeight = 0.0f;
     float wanderWeight = 0.0f;
     float seekWeight = 0.0f;
     float fleeWeight = 0.0f;
-    float arriveWeight = 0.0f;              ///< kept
+    float arriveWeight = 0.0f; ///< kept
     float pursuitWeight = 0.0f;
-    float offsetPursuitWeight = 0.0f;       ///< kept
-    float hideWeight = 0.0f;                ///< kept
+    float offsetPursuitWeight = 0.0f; ///< kept
+    float hideWeight = 0.0f;          ///< kept
     float evadeWeight = 0.0f;
     float viewDistance = 0.0f;              ///< added to the body's radius to give the neighbourhood
     float minDetectionBoxLength = 0.0f;     ///< kept
@@ -129,15 +129,15 @@ public:
     const Ogre::Vector2& getWanderTarget() const { return mWanderTarget; }
 
 private:
-    Steerable* mpOwner;            ///< the animal; its agent tells self among neighbours; not owned
-    Ogre::Vector2 mSteeringForce;  ///< accumulated in this step, never above the maximum force
-    Steerable* mpPursuer;          ///< the body to evade, or null; not owned
-    Steerable* mpEvader;           ///< the body to pursue, or null; not owned
-    Ogre::Vector2 mFleeTarget;     ///< the point to flee from
-    Ogre::Vector2 mSeekTarget;     ///< the point to seek
-    Ogre::Vector2 mFeelers[3];     ///< wall feelers of the last wall avoidance
-    Ogre::Vector2 mWanderTarget;   ///< on the wander circle, in the body's local frame
-    int mFlags;                    ///< the Behaviour bits that are on
+    Steerable* mpOwner;           ///< the animal; its agent tells self among neighbours; not owned
+    Ogre::Vector2 mSteeringForce; ///< accumulated in this step, never above the maximum force
+    Steerable* mpPursuer;         ///< the body to evade, or null; not owned
+    Steerable* mpEvader;          ///< the body to pursue, or null; not owned
+    Ogre::Vector2 mFleeTarget;    ///< the point to flee from
+    Ogre::Vector2 mSeekTarget;    ///< the point to seek
+    Ogre::Vector2 mFeelers[3];    ///< wall feelers of the last wall avoidance
+    Ogre::Vector2 mWanderTarget;  ///< on the wander circle, in the body's local frame
+    int mFlags;                   ///< the Behaviour bits that are on
 };
 
 /** The local point (+y along the heading) in the world: turned about the up

@@ -1,13 +1,13 @@
 #include "game/app/AppRoot.h"
 
+#include "game/app/MainLoop.h"
+#include "game/app/Run.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/core/DebugStats.h"
 #include "game/core/NetManager.h"
 #include "game/core/ReplayManager.h"
-#include "game/app/MainLoop.h"
 #include "game/core/ResourceBuilder.h"
 #include "game/core/ScriptErrorLog.h"
-#include "game/app/Run.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/present/AlphaFader.h"
@@ -38,7 +38,6 @@
 #include <OgreStringConverter.h>
 #include <OgreViewport.h>
 #include <Overlay/OgreOverlaySystem.h>
-
 
 #include <algorithm>
 #include <chrono>
@@ -192,9 +191,7 @@ private:
     AppRoot& mRoot;
 };
 
-AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
-    : mUserPath(userPath)
-    , mDataPath(dataPath)
+AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath) : mUserPath(userPath), mDataPath(dataPath)
 {
     mpLog.reset(new QOR::Log(getUserPath("Run.log").c_str()));
     // Before the engine opens its display connections.
@@ -533,10 +530,10 @@ void AppRoot::checkConfiguredLanguage(const std::string& languagePath) const
         loaded += " " + available;
     // A code other than the default came from the player's settings; the
     // default itself missing means the language file lacks it.
-    const std::string where = code != AppConfig().getLanguage()
-                                  ? "user.language of " + getUserPath(kUserConfigFile) + "; " + languagePath +
-                                        " holds:" + loaded
-                                  : "the default language is missing from " + languagePath;
+    const std::string where =
+        code != AppConfig().getLanguage()
+            ? "user.language of " + getUserPath(kUserConfigFile) + "; " + languagePath + " holds:" + loaded
+            : "the default language is missing from " + languagePath;
     QOR_THROW("Unknown language code: " + QOR::clipText(code) + " (" + where + ")");
 }
 
@@ -551,13 +548,15 @@ void AppRoot::setRenderOption(const std::string& name, const std::string& value)
     std::string chosen = value;
     // The engine pads its video modes ("1280 x  720"): those are the same
     // mode when their numbers are.
-    const bool allowed = possible.empty() ||
-                         (name == kVideoModeOption ? AppConfig::findMatchingVideoMode(possible, value, chosen)
-                                                   : std::find(possible.begin(), possible.end(), value) != possible.end());
+    const bool allowed =
+        possible.empty() ||
+        (name == kVideoModeOption ? AppConfig::findMatchingVideoMode(possible, value, chosen)
+                                  : std::find(possible.begin(), possible.end(), value) != possible.end());
     if (!allowed)
     {
-        QOR::logMessage(rootChannel(), "Render option \"" + name + "\" can't be \"" + value + "\" here; it stays \"" +
-                                           option->second.currentValue + "\".",
+        QOR::logMessage(rootChannel(),
+                        "Render option \"" + name + "\" can't be \"" + value + "\" here; it stays \"" +
+                            option->second.currentValue + "\".",
                         QOR::LL_REPORT);
         return;
     }
@@ -569,8 +568,9 @@ void AppRoot::initOgre()
     Ogre::RenderSystem* system = mpOgreRoot->getRenderSystemByName(mConfig.getRenderSystem());
     if (!system && mConfig.getRenderSystem() != kOpenGL)
     {
-        QOR::logMessage(rootChannel(), "Render system \"" + QOR::clipText(mConfig.getRenderSystem()) +
-                                           "\" is not available. Trying " + kOpenGL + "...",
+        QOR::logMessage(rootChannel(),
+                        "Render system \"" + QOR::clipText(mConfig.getRenderSystem()) + "\" is not available. Trying " +
+                            kOpenGL + "...",
                         QOR::LL_WARNING);
         mConfig.setRenderSystem(kOpenGL); // in memory only
         system = mpOgreRoot->getRenderSystemByName(kOpenGL);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "game/app/RunManager.h"
+#include "game/app/WindowEvents.h"
 #include "game/core/AppConfig.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/core/Language.h"
-#include "game/app/RunManager.h"
-#include "game/app/WindowEvents.h"
 #include "game/present/PlanColours.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
@@ -224,40 +224,41 @@ private:
     std::unique_ptr<Ogre::FrameListener> mpDebugStats; ///< frame statistics, when switched on
     std::unique_ptr<ScriptErrorLog> mpScriptErrors;    ///< tells Run.log of broken engine scripts
 
-    RunManager mRunManager;   ///< frame timer and the runs
-    Input mInput;             ///< keyboard and mouse of the window
+    RunManager mRunManager;                         ///< frame timer and the runs
+    Input mInput;                                   ///< keyboard and mouse of the window
     std::unique_ptr<ReplayManager> mpReplayManager; ///< records or plays input; made in init
-    GameplayHub mGameplayHub; ///< Animables, frame listeners, gameplay events
-    SoundManager mSoundManager; ///< every sound and the music
-    Language mLanguage;       ///< every player-visible text
-    std::unique_ptr<NetManager> mpNetManager; ///< the online service's transport
+    GameplayHub mGameplayHub;                       ///< Animables, frame listeners, gameplay events
+    SoundManager mSoundManager;                     ///< every sound and the music
+    Language mLanguage;                             ///< every player-visible text
+    std::unique_ptr<NetManager> mpNetManager;       ///< the online service's transport
 
-    Ogre::Viewport* mpViewport = nullptr;   ///< the window's viewport; engine-owned
-    Ogre::RenderWindow* mOgreWin = nullptr; ///< engine-owned
-    Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
+    Ogre::Viewport* mpViewport = nullptr;            ///< the window's viewport; engine-owned
+    Ogre::RenderWindow* mOgreWin = nullptr;          ///< engine-owned
+    Ogre::SceneManager* mOgreSM = nullptr;           ///< engine-owned
     std::unique_ptr<WindowEventPump> mpWindowEvents; ///< the window's events; goes before the window
-    std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
-    bool mFarmDesignPending = false;              ///< the farm's design is left for after the first frame
-    std::future<void> mFarmDesign;                ///< the farm's design being read; goes before the design
-    std::map<std::string, VelGui::LayoutDesc> mLayoutsReadAhead; ///< until taken, by file
+    std::unique_ptr<GameDesignData> mpDesignData;    ///< the whole design, loaded in init
+    bool mFarmDesignPending = false;                 ///< the farm's design is left for after the first frame
+    std::future<void> mFarmDesign;                   ///< the farm's design being read; goes before the design
+    std::map<std::string, VelGui::LayoutDesc> mLayoutsReadAhead;                          ///< until taken, by file
     std::map<std::string, std::unique_ptr<VelGui::LayoutAnimation>> mAnimationsReadAhead; ///< until taken, by file
-    std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
+    std::unique_ptr<ScreenFader> mpScreenFader;     ///< covers the window between scenes
     std::unique_ptr<EffectManager> mpEffectManager; ///< particle effects with their sounds
-    PlanColours mPlanColours; ///< the plan tool's colours
+    PlanColours mPlanColours;                       ///< the plan tool's colours
 
-    std::string mUserPath;                 ///< profiles, logs and settings; ends with "/"
-    std::string mDataPath;                 ///< the data folder; ends with "/"
-    std::vector<std::string> mCmdLineArgs; ///< the command line's tokens
-    AppConfig mConfig;                     ///< user and build settings
-    int mUniqueNameCounter = 0;            ///< next number of getUniqueName
+    std::string mUserPath;                    ///< profiles, logs and settings; ends with "/"
+    std::string mDataPath;                    ///< the data folder; ends with "/"
+    std::vector<std::string> mCmdLineArgs;    ///< the command line's tokens
+    AppConfig mConfig;                        ///< user and build settings
+    int mUniqueNameCounter = 0;               ///< next number of getUniqueName
     std::unique_ptr<AlphaFader> mpAlphaFader; ///< the application's, updated by the main loop
     std::unique_ptr<ScaleFader> mpScaleFader; ///< the application's, updated by the main loop
-    std::unique_ptr<OcclusionManager> mpOcclusionManager; ///< see-through looks of hidden figures, updated by the main loop
+    std::unique_ptr<OcclusionManager>
+        mpOcclusionManager; ///< see-through looks of hidden figures, updated by the main loop
 
-    bool mInstancingDisabled = false; ///< the render system can't do instanced geometry
-    bool mDeviceLost = false;         ///< the render device is lost until restored
-    bool mQuit = false;               ///< the main loop ends on its next pass
-    bool mClipCursor = true;          ///< clip the cursor to the window on the next pass
+    bool mInstancingDisabled = false;  ///< the render system can't do instanced geometry
+    bool mDeviceLost = false;          ///< the render device is lost until restored
+    bool mQuit = false;                ///< the main loop ends on its next pass
+    bool mClipCursor = true;           ///< clip the cursor to the window on the next pass
     bool mInputDevicesPending = false; ///< the input devices are made after the first frame
     bool mWindowIconPending = false;   ///< and so is the window's icon
 };

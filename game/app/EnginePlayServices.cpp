@@ -3,8 +3,6 @@
 #include "game/app/AppRoot.h"
 #include "game/app/InterfaceBuilder.h"
 #include "game/building/PropControllers.h"
-#include "game/ui/FlowActivities.h"
-#include "game/ui/Interface.h"
 #include "game/core/ReplayManager.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
@@ -25,6 +23,8 @@
 #include "game/terrain/Terrain.h"
 #include "game/tool/TutorialManager.h"
 #include "game/tool/View.h"
+#include "game/ui/FlowActivities.h"
+#include "game/ui/Interface.h"
 #include "game/work/Worker.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/TextUtils.h"
@@ -44,10 +44,7 @@ namespace Game
 const char* const EnginePlayServices::kGuiNodeName = "VelGui";
 const char* const EnginePlayServices::kReplayFolder = "replays/";
 
-EnginePlayServices::EnginePlayServices(AppRoot& root)
-    : mRoot(root)
-{
-}
+EnginePlayServices::EnginePlayServices(AppRoot& root) : mRoot(root) {}
 
 EnginePlayServices::~EnginePlayServices() = default;
 
@@ -102,8 +99,8 @@ void EnginePlayServices::createInterface()
 
     mpGui.reset(new VelGui::GuiPlatformOgre(mRoot.getDataPath(""), &mRoot.getLanguage(), scene));
     mpGui->setViewport(viewport);
-    mpGui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode(kGuiNodeName, Ogre::Vector3::ZERO,
-                                                                          Ogre::Quaternion::IDENTITY));
+    mpGui->setSceneNode(
+        scene->getRootSceneNode()->createChildSceneNode(kGuiNodeName, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
     mpGui->setUseUiFiles(mRoot.getConfig().isAnimationFilesOn());
     mpGui->loadFonts();
 

@@ -70,7 +70,7 @@ public:
 
 private:
     AppRoot& mRoot;
-    Profile* mpProfile = nullptr; ///< the profile of the farm built; not owned
+    Profile* mpProfile = nullptr;          ///< the profile of the farm built; not owned
     std::unique_ptr<NetRequests> mpOnline; ///< the score of a completed scenario; outlives the interface
     std::unique_ptr<VelGui::GuiPlatformOgre> mpGui;
     std::unique_ptr<Interface> mpInterface;

@@ -91,12 +91,9 @@ const char* const kAfterMainBubbles = "con_charinfo";
 
 /// On the hint layer, above everything else.
 const BubbleRow kHintLayerBubbles[] = {
-    {"con_action", [] { return new TextHintBubble(); }},
-    {"con_thought", [] { return new EffectsHintBubble(); }},
-    {"con_jobhint", [] { return new JobHintBubble(); }},
-    {"con_tchint", [] { return new TileContentHintBubble(); }},
-    {"con_tchint", [] { return new AnimalHintBubble(); }},
-    {"con_tchint", [] { return new WorkerHintBubble(); }},
+    {"con_action", [] { return new TextHintBubble(); }},   {"con_thought", [] { return new EffectsHintBubble(); }},
+    {"con_jobhint", [] { return new JobHintBubble(); }},   {"con_tchint", [] { return new TileContentHintBubble(); }},
+    {"con_tchint", [] { return new AnimalHintBubble(); }}, {"con_tchint", [] { return new WorkerHintBubble(); }},
 };
 }
 
@@ -111,11 +108,11 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
     static const std::vector<WidgetRow> rows = {
         // The HUD: the status panel and the floating income (rows 1, 2).
         {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
-        {"ind_income", LK_MAIN, "income",
-         [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        {"ind_income", LK_MAIN, "income", [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
         // The info windows (rows 3 to 6).
         {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
-        {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
+        {"con_fininfo", LK_MAIN, "tool_manager_finance",
+         [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
         // The animal mover's panel and the flower tool's menu (rows 7, 8).
@@ -145,7 +142,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
         // The idle workers' counter and the kitchen indicator (rows 20, 21).
         {"con_charidl", LK_MAIN, "idling", [](Interface&) -> VelGui::Widget* { return new IdlingWidget; }},
-        {"ind_cook", LK_MAIN, "tool_ind_cook", [](Interface&) -> VelGui::Widget* { return new KitchenIndicatorWidget; }},
+        {"ind_cook", LK_MAIN, "tool_ind_cook",
+         [](Interface&) -> VelGui::Widget* { return new KitchenIndicatorWidget; }},
         // The dialog and the hire window, drawn above the other windows (rows 22, 23).
         {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
@@ -157,7 +155,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
         {"scensucc", LK_WINDOWS, "scenario_complete",
          [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
-        {"houseupg", LK_WINDOWS, "tool_manager_home", [](Interface& ui) -> VelGui::Widget* { return new HomeWidget(ui); }},
+        {"houseupg", LK_WINDOWS, "tool_manager_home",
+         [](Interface& ui) -> VelGui::Widget* { return new HomeWidget(ui); }},
         {"igmenu", LK_WINDOWS, "ingame_menu", [](Interface&) -> VelGui::Widget* { return new IngameMenuWidget; }},
         {"newseason", LK_WINDOWS, "newseason", [](Interface&) -> VelGui::Widget* { return new NewSeasonWidget; }},
     };
@@ -166,10 +165,7 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 
 InterfaceBuilder::InterfaceBuilder(VelGui::GuiPlatformOgre* gui, Ogre::SceneManager* sceneManager, Input* input,
                                    int scrollingPercent)
-    : mpGui(gui)
-    , mpSceneManager(sceneManager)
-    , mpInput(input)
-    , mScrollingPercent(scrollingPercent)
+    : mpGui(gui), mpSceneManager(sceneManager), mpInput(input), mScrollingPercent(scrollingPercent)
 {
     QOR_ASSERT(gui != NULL);
 }
@@ -282,8 +278,7 @@ void InterfaceBuilder::bindTalkBubbles()
     for (int i = 1; i <= kTalkBubbles; ++i)
     {
         const std::string name = "ind_bbl" + std::to_string(i);
-        VelGui::OgLayer* layer =
-            cloneLayer(mpMainLayer, name, kTalkBubblePriority + kTalkBubbleStep * (i - 1), {1, 0});
+        VelGui::OgLayer* layer = cloneLayer(mpMainLayer, name, kTalkBubblePriority + kTalkBubbleStep * (i - 1), {1, 0});
         VelGui::Element* root = findElement(layer, name);
         std::unique_ptr<TalkBubbleWidget> bubble(
             new TalkBubbleWidget(mpInterface->getWorldGuiRegistry(), mpInterface->getTalkBubblePool(), i));
@@ -299,8 +294,8 @@ void InterfaceBuilder::bindCriticalNotices()
         for (int i = 1; i <= kNoticesOfAKind; ++i)
         {
             const std::string name = kind + std::to_string(i);
-            VelGui::Element* root = mpMainLayer->getRoot() ? mpMainLayer->getRoot()->findChild(name, true, false)
-                                                           : nullptr;
+            VelGui::Element* root =
+                mpMainLayer->getRoot() ? mpMainLayer->getRoot()->findChild(name, true, false) : nullptr;
             if (!root)
             {
                 QOR::logMessage(QOR::classChannel<InterfaceBuilder>(), "No notice \"" + name + "\": skipped",

@@ -121,8 +121,8 @@ private:
     Ogre::SceneManager* mpSceneManager;
     Input* mpInput;
     int mScrollingPercent;
-    Interface* mpInterface = nullptr;        ///< what build made; owned by the caller
-    View* mpView = nullptr;                  ///< owned by the interface
+    Interface* mpInterface = nullptr;          ///< what build made; owned by the caller
+    View* mpView = nullptr;                    ///< owned by the interface
     VelGui::OgLayer* mpMainLayer = nullptr;    ///< owned by the GUI platform
     VelGui::OgLayer* mpGoalsLayer = nullptr;   ///< or null
     VelGui::OgLayer* mpWindowsLayer = nullptr; ///< owned by the GUI platform

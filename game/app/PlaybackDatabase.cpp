@@ -147,8 +147,7 @@ PlaybackDatabase::~PlaybackDatabase()
     fs::remove_all(mFolder, error);
     if (error)
         QOR::logMessage(QOR::classChannel<PlaybackDatabase>(),
-                        "Can't remove the replay's database copy " + mFolder + ": " + error.message(),
-                        QOR::LL_WARNING);
+                        "Can't remove the replay's database copy " + mFolder + ": " + error.message(), QOR::LL_WARNING);
 }
 
 } // namespace Game

@@ -35,8 +35,7 @@ bool isPlayableScenario(ProfileManager& profiles, int scenarioId)
 
 bool isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 void requirePlainFileName(const std::string& name, const char* what)
@@ -46,17 +45,13 @@ void requirePlainFileName(const std::string& name, const char* what)
                   name + "\"");
 }
 
-Run::Run(const std::string& name, const std::string& resourceSection)
-    : mName(name)
-    , mResourceSection(resourceSection)
+Run::Run(const std::string& name, const std::string& resourceSection) : mName(name), mResourceSection(resourceSection)
 {
 }
 
 Run::~Run() = default;
 
-void Run::stop()
-{
-}
+void Run::stop() {}
 
 bool Run::isHeadless() const
 {
@@ -77,10 +72,7 @@ SessionStateParams::~SessionStateParams() = default;
 
 const char* const SessionRun::kFirstProfileName = "Player";
 
-SessionRun::SessionRun(const std::string& name, const std::string& resourceSection)
-    : Run(name, resourceSection)
-{
-}
+SessionRun::SessionRun(const std::string& name, const std::string& resourceSection) : Run(name, resourceSection) {}
 
 SessionRun::~SessionRun()
 {
@@ -100,8 +92,9 @@ void SessionRun::forgetUnplayableScenario(Profile& player, ProfileManager& profi
     // starts over rather than the game not starting at all.
     QOR::logMessage(QOR::classChannel<SessionRun>(),
                     profiles.getPath() + ": the recent scenario " + std::to_string(recent) + " of profile \"" +
-                        player.getName() + "\" is not a scenario of the game; the profile starts as on a "
-                                           "first start, with scenario " +
+                        player.getName() +
+                        "\" is not a scenario of the game; the profile starts as on a "
+                        "first start, with scenario " +
                         std::to_string(kFirstScenarioId),
                     QOR::LL_WARNING);
     player.setRecentScenarioId(0);
@@ -197,10 +190,7 @@ void SessionRun::stop()
         mpSession->leaveCurrentState();
 }
 
-GameRun::GameRun()
-    : SessionRun("game", "")
-{
-}
+GameRun::GameRun() : SessionRun("game", "") {}
 
 std::vector<std::string> GameRun::getLayoutsToReadAhead() const
 {
@@ -217,10 +207,7 @@ void GameRun::start()
     startMenu();
 }
 
-QuickRun::QuickRun()
-    : SessionRun("quick", "")
-{
-}
+QuickRun::QuickRun() : SessionRun("quick", "") {}
 
 SessionPlayStateParams QuickRun::readPlayParams(const std::vector<std::string>& tokens)
 {
@@ -250,8 +237,7 @@ void QuickRun::start()
     Desktop::showCursor(root.getWindowHandle(), false);
     if (root.getCmdLineArgCount() >= 4)
         QOR_ASSERT(AppRoot::single().getCmdLineArg(3) == "record");
-    std::unique_ptr<SessionPlayStateParams> params(
-        new SessionPlayStateParams(readPlayParams(root.getCmdLineArgs())));
+    std::unique_ptr<SessionPlayStateParams> params(new SessionPlayStateParams(readPlayParams(root.getCmdLineArgs())));
     std::string what = "Quick run on profile database \"" + params->mProfileDbName + "\"";
     if (!params->mReplayName.empty())
         what += std::string(params->mRecord ? ", recording" : ", playing") + " replay \"" + params->mReplayName + "\"";

@@ -67,9 +67,9 @@ public:
 class SessionPlayStateParams : public SessionStateParams
 {
 public:
-    std::string mReplayName;     ///< replay to play or record; empty for none
-    std::string mProfileDbName;  ///< profile database, relative to the user folder
-    bool mRecord = false;        ///< record the replay instead of playing it
+    std::string mReplayName;    ///< replay to play or record; empty for none
+    std::string mProfileDbName; ///< profile database, relative to the user folder
+    bool mRecord = false;       ///< record the replay instead of playing it
 };
 
 /** A run that plays scenarios: it owns the profile manager on a profile
@@ -101,8 +101,7 @@ public:
         scenario is neither custom nor in the design database (logged as a
         warning naming the database and the profile). The recent profile's
         row is written as `write` says. */
-    static Profile& activatePlayer(ProfileManager& profiles,
-                                   ProfileManager::RowWrite write = ProfileManager::RW_NOW);
+    static Profile& activatePlayer(ProfileManager& profiles, ProfileManager::RowWrite write = ProfileManager::RW_NOW);
     /** A recent scenario that is neither custom nor in the design database
         is forgotten (logged as a warning naming the database and the
         profile): the profile has no scenario under way. */

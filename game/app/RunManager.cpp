@@ -15,9 +15,9 @@ namespace
 {
 const float kInitialMinFrameTime = 1.0f / 31.0f;
 const double kMaxFrameSeconds = 0.1;
-const double kSpinSeconds = 0.001;    ///< the last stretch of a wait is spun, not slept
-const double kSmoothKeep = 0.7;       ///< weight of the previous smoothed frame time
-const double kSmoothTake = 0.3;       ///< weight of the new frame
+const double kSpinSeconds = 0.001; ///< the last stretch of a wait is spun, not slept
+const double kSmoothKeep = 0.7;    ///< weight of the previous smoothed frame time
+const double kSmoothTake = 0.3;    ///< weight of the new frame
 const char* const kDefaultRunToken = "_default";
 }
 
@@ -34,14 +34,9 @@ double RunManager::getTime()
     return Desktop::getPerformanceSeconds();
 }
 
-RunManager::RunManager()
-    : RunManager(FrameClock::system())
-{
-}
+RunManager::RunManager() : RunManager(FrameClock::system()) {}
 
-RunManager::RunManager(const FrameClock& clock)
-    : mClock(clock)
-    , mMinFrameTime(kInitialMinFrameTime)
+RunManager::RunManager(const FrameClock& clock) : mClock(clock), mMinFrameTime(kInitialMinFrameTime)
 {
     mLastTime = mClock.now();
     mStartTime = mLastTime;

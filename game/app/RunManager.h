@@ -15,7 +15,7 @@ class Run;
     sleep; tests hand in their own. */
 struct FrameClock
 {
-    std::function<double()> now;     ///< seconds since an arbitrary fixed origin
+    std::function<double()> now;      ///< seconds since an arbitrary fixed origin
     std::function<void()> sleepOneMs; ///< gives the processor away for about one millisecond
 
     static FrameClock system();
@@ -48,7 +48,7 @@ public:
 
     void setMinFrameTime(float seconds) { mMinFrameTime = seconds; }
     float getMinFrameTime() const { return mMinFrameTime; }
-    float getFrameTime() const { return mFrameTime; }     ///< the smoothed frame time
+    float getFrameTime() const { return mFrameTime; }      ///< the smoothed frame time
     double getElapsedTime() const { return mElapsedTime; } ///< seconds since construction, at the last frame
 
     /// Adds a run under its name; a run of the same name is replaced.
@@ -76,9 +76,9 @@ private:
     float mFrameTime = 0.0f;   ///< smoothed frame time handed to the loop
     double mElapsedTime = 0.0; ///< last time minus start time
 
-    std::map<std::string, std::unique_ptr<Run> > mRuns; ///< every run by name
-    Run* mActiveRun = nullptr;                          ///< chosen once, never changed
-    std::string mDefaultRunName;                        ///< what "_default" stands for
+    std::map<std::string, std::unique_ptr<Run>> mRuns; ///< every run by name
+    Run* mActiveRun = nullptr;                         ///< chosen once, never changed
+    std::string mDefaultRunName;                       ///< what "_default" stands for
 
     float mMinFrameTime; ///< a frame lasts at least this long (seconds)
 };

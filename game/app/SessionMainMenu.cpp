@@ -89,8 +89,8 @@ const float SessionMainMenu::kMediaFadeSeconds = 0.7f;
 SessionMainMenu::SessionMainMenu(AppRoot& root)
     : SessionState(kName)
     , mRoot(root)
-    , mpOnline(new NetRequests(&root.getNetManager(), root.getConfig().isLiveOn(),
-                               root.getConfig().getBuildPublisher()))
+    , mpOnline(
+          new NetRequests(&root.getNetManager(), root.getConfig().isLiveOn(), root.getConfig().getBuildPublisher()))
 {
 }
 
@@ -110,8 +110,8 @@ void SessionMainMenu::buildGui()
     TextUtils::setLanguage(&mRoot.getLanguage());
     mpGui.reset(new VelGui::GuiPlatformOgre(mRoot.getDataPath(""), &mRoot.getLanguage(), scene));
     mpGui->setViewport(viewport);
-    mpGui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode(kGuiNodeName, Ogre::Vector3::ZERO,
-                                                                          Ogre::Quaternion::IDENTITY));
+    mpGui->setSceneNode(
+        scene->getRootSceneNode()->createChildSceneNode(kGuiNodeName, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
     mpGui->setUseUiFiles(mRoot.getConfig().isAnimationFilesOn());
     mpGui->loadFonts();
     // The menu's layout and its animation were read while the window came up.

@@ -52,9 +52,9 @@ class SessionMainMenu : public SessionState,
                         public SoundEventsListener
 {
 public:
-    static const char* const kName;       ///< "menu"
-    static const char* const kLayout;     ///< "ui/interface/interface_menu"
-    static const char* const kVersion;    ///< shown as "Version " + it
+    static const char* const kName;        ///< "menu"
+    static const char* const kLayout;      ///< "ui/interface/interface_menu"
+    static const char* const kVersion;     ///< shown as "Version " + it
     static const float kStartDelaySeconds; ///< from the loading animation's end to play
     static const float kMediaSeconds;      ///< the media notice after the intro
     static const float kMediaFadeSeconds;  ///< ... its fade at the end
@@ -142,16 +142,16 @@ private:
     VelGui::Element* mpMenu = nullptr;              ///< "menu"
     VelGui::Element* mpMedia = nullptr;             ///< "copy_media"
     std::shared_ptr<HelloRequest> mpHello;          ///< the last greeting sent, or null
-    bool mReturned = false;     ///< entered before
-    int mPending = 0;           ///< 1 the start or return animation ended, 2 the loading animation ended
+    bool mReturned = false;                         ///< entered before
+    int mPending = 0; ///< 1 the start or return animation ended, 2 the loading animation ended
     int mHelloState = HS_NOT_SENT;
-    float mHintSeconds = 0.0f;  ///< left for the greeting's hint
-    bool mIntroRunning = false; ///< the start animation plays
-    bool mExiting = false;      ///< the fade to black runs
-    float mMediaSeconds = 0.0f; ///< left for the media notice
-    float mStartDelay = 0.0f;   ///< left between the loading animation's end and play
-    bool mTellStartFailure = false; ///< play could not set up its scenario: said once the pages show
-    std::string mTellProfilesInUse; ///< play could not read the profiles: the error, said once the pages show
+    float mHintSeconds = 0.0f;        ///< left for the greeting's hint
+    bool mIntroRunning = false;       ///< the start animation plays
+    bool mExiting = false;            ///< the fade to black runs
+    float mMediaSeconds = 0.0f;       ///< left for the media notice
+    float mStartDelay = 0.0f;         ///< left between the loading animation's end and play
+    bool mTellStartFailure = false;   ///< play could not set up its scenario: said once the pages show
+    std::string mTellProfilesInUse;   ///< play could not read the profiles: the error, said once the pages show
     bool mUnreadProfilesTold = false; ///< the profile rows that could not be read were told of
 };
 

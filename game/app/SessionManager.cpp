@@ -6,24 +6,15 @@
 namespace Game
 {
 
-SessionState::SessionState(const std::string& name)
-    : mName(name)
-{
-}
+SessionState::SessionState(const std::string& name) : mName(name) {}
 
 SessionState::~SessionState() = default;
 
-void SessionState::enter()
-{
-}
+void SessionState::enter() {}
 
-void SessionState::leave()
-{
-}
+void SessionState::leave() {}
 
-void SessionState::update(float)
-{
-}
+void SessionState::update(float) {}
 
 SessionManager::SessionManager() = default;
 

@@ -36,9 +36,9 @@ public:
 private:
     friend class SessionManager;
 
-    std::string mName;                           ///< fixed by the subclass
-    bool mActive = false;                        ///< the current state of its manager
-    SessionManager* mpOwner = nullptr;           ///< set by registerState
+    std::string mName;                            ///< fixed by the subclass
+    bool mActive = false;                         ///< the current state of its manager
+    SessionManager* mpOwner = nullptr;            ///< set by registerState
     std::unique_ptr<SessionStateParams> mpParams; ///< owned while current
 };
 
@@ -46,7 +46,7 @@ private:
 class SessionMainMenuParams : public SessionStateParams
 {
 public:
-    int mScenarioId = 0;           ///< the scenario just left
+    int mScenarioId = 0;            ///< the scenario just left
     bool mPrimaryCompleted = false; ///< its primary goal was reached
     bool mTrophyCompleted = false;  ///< its trophy goal was reached
     bool mFailedToStart = false;    ///< the scenario could not be set up; the menu says so
@@ -93,8 +93,8 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<SessionState>> mStates; ///< by name
-    SessionState* mpCurrent = nullptr;                           ///< one of mStates, or null
-    ProfileManager* mpProfileManager = nullptr;                  ///< not owned
+    SessionState* mpCurrent = nullptr;                            ///< one of mStates, or null
+    ProfileManager* mpProfileManager = nullptr;                   ///< not owned
 };
 
 } // namespace Game

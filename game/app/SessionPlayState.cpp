@@ -37,8 +37,7 @@ const char* const SessionPlayState::kDamagedSaveKeptKey = "dialog/damagedsave/ke
 const char* const SessionPlayState::kDamagedSaveNotKeptKey = "dialog/damagedsave/notkept";
 
 SessionPlayState::SessionPlayState(std::unique_ptr<PlayServices> services)
-    : SessionState(kName)
-    , mpServices(std::move(services))
+    : SessionState(kName), mpServices(std::move(services))
 {
     QOR_ASSERT(mpServices);
 }
@@ -214,8 +213,8 @@ std::string SessionPlayState::keepBrokenSave(ScenarioProgress& progress)
     {
         // Not erased unless it is kept: a later year-end save replaces it.
         QOR::logMessage(QOR::classChannel<SessionPlayState>(),
-                        "The saved farm of scenario " + std::to_string(progress.mScenarioId) +
-                            " stays in " + mpProfile->getOwner().getPath() + ": " + e.what(),
+                        "The saved farm of scenario " + std::to_string(progress.mScenarioId) + " stays in " +
+                            mpProfile->getOwner().getPath() + ": " + e.what(),
                         QOR::LL_WARNING);
         progress.mHasSave = false;
         return std::string();

@@ -108,7 +108,7 @@ public:
 class SessionPlayState : public SessionState, public ReplayManager::Listener
 {
 public:
-    static const char* const kName;           ///< "play"
+    static const char* const kName; ///< "play"
     /// Seconds before idle workers act in scenario 1; every other scenario keeps ScenarioState::kIdleWorkDelay.
     static const float kFirstScenarioIdleWorkDelay;
     /// How often a leave looks whether the profile's save has ended, in milliseconds.

@@ -32,8 +32,7 @@ Placement placementOf(const Ogre::RenderWindow& window)
 } // namespace
 
 WindowEventPump::WindowEventPump(Ogre::RenderWindow* window, WindowEventListener& listener)
-    : mpWindow(window)
-    , mListener(listener)
+    : mpWindow(window), mListener(listener)
 {
     ::Display* display = nullptr;
     window->getCustomAttribute("XDISPLAY", &display);

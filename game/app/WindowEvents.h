@@ -48,10 +48,10 @@ public:
 private:
     void handleMove();
 
-    Ogre::RenderWindow* mpWindow;       ///< the window read; engine-owned
-    WindowEventListener& mListener;     ///< told of every event
-    void* mpXDisplay = nullptr;         ///< the window's display connection (an X Display); the engine's
-    unsigned long mXWindow = 0;         ///< the window's X id
+    Ogre::RenderWindow* mpWindow;        ///< the window read; engine-owned
+    WindowEventListener& mListener;      ///< told of every event
+    void* mpXDisplay = nullptr;          ///< the window's display connection (an X Display); the engine's
+    unsigned long mXWindow = 0;          ///< the window's X id
     unsigned long mDeleteWindowAtom = 0; ///< the window manager's "WM_DELETE_WINDOW"
 };
 

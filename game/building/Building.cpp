@@ -2,8 +2,8 @@
 
 #include "game/building/FarmServices.h"
 #include "game/building/FarmhouseLayout.h"
-#include "game/building/Kitchen.h"
 #include "game/building/HouseScenario.h"
+#include "game/building/Kitchen.h"
 #include "game/core/CheckedTextIArchive.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/SavedCollection.h"
@@ -618,8 +618,7 @@ void Building::createUpgradeModel()
 {
     QOR_ASSERT(mLevel >= 0 && mLevel < (int)mUpgrades.size());
     const std::string& site = mUpgrades[mLevel].upgradeModel;
-    mpUpgradeModel.reset(
-        loadModel(mModelName + "_" + site + "_upgrade.model", mpNode->getCreator(), kUpgradeInstance));
+    mpUpgradeModel.reset(loadModel(mModelName + "_" + site + "_upgrade.model", mpNode->getCreator(), kUpgradeInstance));
     // Shown only while an upgrade runs.
     Ogre::SceneNode* root = mpUpgradeModel->getRootNode();
     if (root->getParent())

@@ -55,9 +55,9 @@ public:
     Ogre::AnimationState* getAnimationState() const { return mpAnimationState; }
 
 private:
-    Ogre::Entity* mpBellEntity; ///< the bell's entity, on the kitchen model's "bell" node; not owned
+    Ogre::Entity* mpBellEntity;             ///< the bell's entity, on the kitchen model's "bell" node; not owned
     Ogre::AnimationState* mpAnimationState; ///< its "bell" animation
-    float mTimeLeft = 0.0f; ///< seconds of ringing left
+    float mTimeLeft = 0.0f;                 ///< seconds of ringing left
 };
 
 /** One swappable part of the farmhouse, the house or the kitchen: it shows
@@ -133,24 +133,24 @@ private:
     void loadState(const UpgradeState& state, bool fade);
     void rebuildModelLists();
 
-    Model* mpCurrentModel = nullptr;             ///< owned
-    std::vector<Model*> mAddOnModels;            ///< owned, load order
-    std::vector<Model*> mCurrentModels; ///< main model first, then the add-ons; not owned
+    Model* mpCurrentModel = nullptr;          ///< owned
+    std::vector<Model*> mAddOnModels;         ///< owned, load order
+    std::vector<Model*> mCurrentModels;       ///< main model first, then the add-ons; not owned
     std::vector<Ogre::SceneNode*> mPickNodes; ///< the current models' "pick" nodes
     std::vector<UpgradeState> mUpgradeStates; ///< in order of first use in the layout
-    std::vector<Model*> mFadingModels;           ///< owned until their fade ends
-    Building* mpBuilding; ///< owns the part
-    std::unique_ptr<AlphaFader> mpFader; ///< fades the main models; made on first use
-    int mId; ///< 0 house, 1 kitchen
-    std::string mName; ///< "house" or "kitchen"
-    bool mUpgrading = false; ///< a started upgrade will load the next state
-    std::string mUpgradeName; ///< the state the running upgrade loads
-    int mCurrentLevel = 0; ///< states applied so far; 0 before the first
-    std::unique_ptr<Door> mpLeftDoor;  ///< on the main model's "door_left", or null
-    std::unique_ptr<Door> mpRightDoor; ///< on the main model's "door_right", or null
-    bool mHasDoor; ///< the house part: the doors of its main model
-    bool mHasBell; ///< the kitchen part: the bell of its main model
-    std::unique_ptr<BuildingBell> mpBell; ///< on the main model's "bell", or null
+    std::vector<Model*> mFadingModels;        ///< owned until their fade ends
+    Building* mpBuilding;                     ///< owns the part
+    std::unique_ptr<AlphaFader> mpFader;      ///< fades the main models; made on first use
+    int mId;                                  ///< 0 house, 1 kitchen
+    std::string mName;                        ///< "house" or "kitchen"
+    bool mUpgrading = false;                  ///< a started upgrade will load the next state
+    std::string mUpgradeName;                 ///< the state the running upgrade loads
+    int mCurrentLevel = 0;                    ///< states applied so far; 0 before the first
+    std::unique_ptr<Door> mpLeftDoor;         ///< on the main model's "door_left", or null
+    std::unique_ptr<Door> mpRightDoor;        ///< on the main model's "door_right", or null
+    bool mHasDoor;                            ///< the house part: the doors of its main model
+    bool mHasBell;                            ///< the kitchen part: the bell of its main model
+    std::unique_ptr<BuildingBell> mpBell;     ///< on the main model's "bell", or null
 };
 
 /// The building site of an upgrade, picked as the upgrade workplace.
@@ -173,7 +173,7 @@ public:
     bool highlightsSharedMaterials() override { return false; }
 
 private:
-    Workplace* mpWorkplace = nullptr; ///< the upgrade workplace it stands for; not owned
+    Workplace* mpWorkplace = nullptr;         ///< the upgrade workplace it stands for; not owned
     std::vector<Ogre::Entity*> mPickEntities; ///< the site's "pick_..." entities; not owned
 };
 
@@ -305,23 +305,24 @@ private:
     /// The farm's navigation graph, else the terrain's; null before either is there.
     NavGraph* findNavGraph() const;
 
-    FarmServices* mpFarm = nullptr; ///< the farm the building belongs to; not owned
-    Ogre::SceneNode* mpLineupNode = nullptr;     ///< of the farm scene; not owned
-    Ogre::SceneNode* mpPlaygroundNode = nullptr; ///< of the farm scene; not owned
+    FarmServices* mpFarm = nullptr;                              ///< the farm the building belongs to; not owned
+    Ogre::SceneNode* mpLineupNode = nullptr;                     ///< of the farm scene; not owned
+    Ogre::SceneNode* mpPlaygroundNode = nullptr;                 ///< of the farm scene; not owned
     Ogre::Vector3 mUpgradeEntry = Ogre::Vector3::ZERO;           ///< world; the site's entrance
     Ogre::Vector3 mDoorEntry = Ogre::Vector3::ZERO;              ///< world; the kitchen workplace's entrance
     Ogre::Vector3 mKitchenJobIconPosition = Ogre::Vector3::ZERO; ///< world, just above the ground
     Ogre::SceneNode* mpNode = nullptr; ///< the building's node, set by the farm builder; not owned
-    std::string mModelName; ///< prefix of its layout and model files
+    std::string mModelName;            ///< prefix of its layout and model files
     std::vector<UpgradeRow> mUpgrades; ///< one row per level
-    std::unique_ptr<Model> mpUpgradeModel; ///< the next level's site, in the scene while it is built; null at the last level
+    std::unique_ptr<Model>
+        mpUpgradeModel; ///< the next level's site, in the scene while it is built; null at the last level
     Ogre::SceneNode* mpIconNode = nullptr; ///< the site model's "jobicon" node
-    int mLevel = -1; ///< the row reached; -1 before the first
-    bool mPickKitchen = false; ///< picking reaches the kitchen part too
+    int mLevel = -1;                       ///< the row reached; -1 before the first
+    bool mPickKitchen = false;             ///< picking reaches the kitchen part too
     std::unique_ptr<Scaffold> mpScaffold;
-    std::unique_ptr<AlphaFader> mpFader; ///< fades the finished work spots; made on first use
-    bool mDestroying = false; ///< set while the destructor runs
-    Workplace* mpWorkplace = nullptr; ///< the site's workplace, owned by the work manager, or null
+    std::unique_ptr<AlphaFader> mpFader;                  ///< fades the finished work spots; made on first use
+    bool mDestroying = false;                             ///< set while the destructor runs
+    Workplace* mpWorkplace = nullptr;                     ///< the site's workplace, owned by the work manager, or null
     std::map<int, std::unique_ptr<BuildingPart>> mpParts; ///< 0 the house, 1 the kitchen
 };
 

@@ -39,8 +39,8 @@ std::string requiredName(const TiXmlElement* row, const char* name, const std::s
         QOR_THROW(std::string("Farmhouse upgrade row without \"") + name + "\": " + file + ", element " +
                   row->ValueStr() + " (row " + std::to_string(row->Row()) + ")");
     if (!isPlainName(text))
-        QOR_THROW(std::string("Farmhouse upgrade row with a \"") + name + "\" that is not a plain name: " +
-                  rowPlace(file, number, row));
+        QOR_THROW(std::string("Farmhouse upgrade row with a \"") + name +
+                  "\" that is not a plain name: " + rowPlace(file, number, row));
     return text;
 }
 
@@ -52,8 +52,8 @@ int requiredType(const TiXmlElement* row, const char* name, const std::string& f
         return 0;
     if (type == kAddOnType)
         return 1;
-    QOR_THROW(std::string("Farmhouse upgrade row whose \"") + name + "\" is neither \"main\" nor \"addon\": " +
-              rowPlace(file, number, row));
+    QOR_THROW(std::string("Farmhouse upgrade row whose \"") + name +
+              "\" is neither \"main\" nor \"addon\": " + rowPlace(file, number, row));
 }
 
 /// An attribute that is absent counts 0; one that is there must be a number within the limit.
@@ -102,8 +102,8 @@ void useState(std::vector<BuildingPart::UpgradeState>& states, const std::string
                       "\": " + rowPlace(file, number, row));
     }
     if (states.empty() && type != 0)
-        QOR_THROW(std::string("Farmhouse layout whose first ") + part + " state is an add-on: " +
-                  rowPlace(file, number, row));
+        QOR_THROW(std::string("Farmhouse layout whose first ") + part +
+                  " state is an add-on: " + rowPlace(file, number, row));
     states.push_back({name, type});
 }
 

@@ -235,15 +235,15 @@ Ogre::SceneNode* GuestManager::getSpawnNode(const LabourerGrade* grade) const
 
 GuestManager::GradeSlot* GuestManager::findSlot(const LabourerGrade* grade)
 {
-    const auto it = std::find_if(mGrades.begin(), mGrades.end(),
-                                 [grade](const GradeSlot& slot) { return slot.grade == grade; });
+    const auto it =
+        std::find_if(mGrades.begin(), mGrades.end(), [grade](const GradeSlot& slot) { return slot.grade == grade; });
     return it != mGrades.end() ? &*it : nullptr;
 }
 
 const GuestManager::GradeSlot* GuestManager::findSlot(const LabourerGrade* grade) const
 {
-    const auto it = std::find_if(mGrades.begin(), mGrades.end(),
-                                 [grade](const GradeSlot& slot) { return slot.grade == grade; });
+    const auto it =
+        std::find_if(mGrades.begin(), mGrades.end(), [grade](const GradeSlot& slot) { return slot.grade == grade; });
     return it != mGrades.end() ? &*it : nullptr;
 }
 

@@ -91,10 +91,10 @@ public:
     void setBindingId(int id) { mBindingId = id; }
 
 private:
-    Character* mpCharacter;                           ///< not owned; null once hired
-    std::unique_ptr<CharacterTraits> mpTraits;         ///< until the hire takes them
+    Character* mpCharacter;                    ///< not owned; null once hired
+    std::unique_ptr<CharacterTraits> mpTraits; ///< until the hire takes them
     std::unique_ptr<LabourerController> mpController;
-    std::string mHint;                                ///< the translated "hint/hire"
+    std::string mHint; ///< the translated "hint/hire"
     int mBindingId = 0;
 };
 
@@ -166,8 +166,8 @@ private:
     void dropGuest(std::list<std::unique_ptr<Guest>>::iterator it, bool destroyCharacter);
 
     CharacterManager& mCharacters;
-    PickableRegistry* mPicking;                ///< may be null
-    const Language& mLanguage;                 ///< names the labourers and words the hint
+    PickableRegistry* mPicking; ///< may be null
+    const Language& mLanguage;  ///< names the labourers and words the hint
     std::string mLabourClothes;
     std::list<std::unique_ptr<Guest>> mGuests; ///< standing, in spawn order
     std::vector<Ogre::SceneNode*> mSpawnNodes; ///< in the order added

@@ -151,8 +151,7 @@ bool Kitchen::startCooking(const FoodTypeInfo* food, int portions)
     if (portions <= 0)
     {
         // No portions would pay back (below zero) or leave an empty stack behind.
-        QOR::logMessage(channel(), "Cooking refused: " + std::to_string(portions) + " portions",
-                        QOR::LL_WARNING);
+        QOR::logMessage(channel(), "Cooking refused: " + std::to_string(portions) + " portions", QOR::LL_WARNING);
         return false;
     }
     mpFood = food;
@@ -271,8 +270,8 @@ void Kitchen::finishPreparation()
         const CharacterTraits* traits = cook->getTraits();
         const int dexterity =
             std::max(0, std::min(traits ? traits->getDexterity() : 0, rules.getExpGainRowCount() - 1));
-        assignment->setExperience(rules.getExpGain(dexterity) * (now - assignment->getStartTime()) * HouseScenario::kClockScale *
-                                  kExperienceFactor);
+        assignment->setExperience(rules.getExpGain(dexterity) * (now - assignment->getStartTime()) *
+                                  HouseScenario::kClockScale * kExperienceFactor);
     }
     if (mpFood->cookingTime == 0)
     {

@@ -156,8 +156,8 @@ private:
     float mLastCriticalRoll = 0.0f;
     std::vector<Worker*> mCooks; ///< inside, the best first; forgotten as they leave the workplace
     int mCookPlaces = 0;
-    HeldEffect mSmoke;        ///< the smoke shown, or none
-    HeldEffect mFadingSmoke;  ///< the last smoke faded out, released with the next fade
+    HeldEffect mSmoke;       ///< the smoke shown, or none
+    HeldEffect mFadingSmoke; ///< the last smoke faded out, released with the next fade
 };
 
 } // namespace Game

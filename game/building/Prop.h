@@ -28,9 +28,9 @@ class Workplace;
 /// The place types, one bit each; a prop's place mask is a sum of them.
 enum PropPlaceType
 {
-    PPT_EATING = 1,   ///< the eating place, "foodplate_eat"
-    PPT_BABY = 2,     ///< the baby spot, "babyspot"
-    PPT_PARK = 4,     ///< the prop places of parks
+    PPT_EATING = 1, ///< the eating place, "foodplate_eat"
+    PPT_BABY = 2,   ///< the baby spot, "babyspot"
+    PPT_PARK = 4,   ///< the prop places of parks
 };
 
 /// What the player picks of a prop.

@@ -178,8 +178,8 @@ void PropWell::setup()
 {
     mpProp->setMovable(false);
     Ogre::SceneNode* node = mpProp->getNode();
-    Ogre::Entity* shadow = node->getCreator()->createEntity("wellshadow", "misc_well_shadow.mesh",
-                                                             Ogre::RGN_AUTODETECT);
+    Ogre::Entity* shadow =
+        node->getCreator()->createEntity("wellshadow", "misc_well_shadow.mesh", Ogre::RGN_AUTODETECT);
     shadow->setRenderQueueGroup(kPropShadowRenderQueue);
     node->attachObject(shadow);
     mpWater = node->getCreator()->createEntity("wellwater", kWellWaterMesh, Ogre::RGN_AUTODETECT);

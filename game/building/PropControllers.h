@@ -102,9 +102,9 @@ public:
     WorkplaceListener* getPrevious() const { return mpPrevious; }
 
 private:
-    Workplace* mpWorkplace = nullptr;      ///< held, or null
-    std::uint64_t mWorkplaceId = 0;        ///< its id: the manager is asked by it whether it still holds it
-    WorkManager* mpManager = nullptr;      ///< the workplace's manager when taken, to see it still holds it
+    Workplace* mpWorkplace = nullptr; ///< held, or null
+    std::uint64_t mWorkplaceId = 0;   ///< its id: the manager is asked by it whether it still holds it
+    WorkManager* mpManager = nullptr; ///< the workplace's manager when taken, to see it still holds it
     WorkplaceListener* mpTenant = nullptr;
     WorkplaceListener* mpPrevious = nullptr;
 };
@@ -150,10 +150,7 @@ private:
 
 /** A bucket of water put on a park's prop place: workers refresh
     themselves from it until it is empty, then it shrinks away. */
-class PropBucket : public PropController,
-                   public WorkplaceListener,
-                   public HoverText,
-                   public ScaleFader::Listener
+class PropBucket : public PropController, public WorkplaceListener, public HoverText, public ScaleFader::Listener
 {
 public:
     PropBucket();

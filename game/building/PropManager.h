@@ -97,9 +97,9 @@ private:
     const SceneFiles::ModelFile& loadModel(const std::string& fileName);
 
     FarmServices* mpFarm;
-    std::list<Prop*> mProps;            ///< owned, creation order
-    std::list<PropPlace*> mPropPlaces;  ///< owned, creation order
-    std::list<PropPlaceSite*> mPlaceSites; ///< owned, registration order
+    std::list<Prop*> mProps;                                               ///< owned, creation order
+    std::list<PropPlace*> mPropPlaces;                                     ///< owned, creation order
+    std::list<PropPlaceSite*> mPlaceSites;                                 ///< owned, registration order
     std::map<std::string, std::unique_ptr<SceneFiles::ModelFile>> mModels; ///< read model files by name
 };
 

@@ -28,7 +28,7 @@ namespace Game
 
 namespace
 {
-const char* const kMealMaterial = "BaseWhite";          ///< what marks a meal entity in a plate model
+const char* const kMealMaterial = "BaseWhite"; ///< what marks a meal entity in a plate model
 const char* const kMealMaterialPrefix = "misc_foodplate_meal";
 const char* const kEatActivity = "food_eat";
 const char* const kTableMesh = "misc_foodplate_table.mesh";
@@ -214,8 +214,7 @@ void PropSalver::onPlaced()
     // A workplace busy with a job of its own keeps it: no second job is posted there.
     if (!mLease.take(place, this))
     {
-        QOR::logMessage(QOR::classChannel<PropSalver>(), "The plate's place takes no eating job.",
-                        QOR::LL_WARNING);
+        QOR::logMessage(QOR::classChannel<PropSalver>(), "The plate's place takes no eating job.", QOR::LL_WARNING);
         return;
     }
 

@@ -101,16 +101,16 @@ private:
     void leaveServices();
 
     std::string mHintText;
-    int mPortions = 0;                     ///< left to eat
-    const FoodTypeInfo* mpFood = nullptr;  ///< the design data's
-    bool mBonus = false;                   ///< the cooking had a critical
+    int mPortions = 0;                    ///< left to eat
+    const FoodTypeInfo* mpFood = nullptr; ///< the design data's
+    bool mBonus = false;                  ///< the cooking had a critical
     MealPlates mPlates;
-    std::map<Activity*, Worker*> mEaters;  ///< who eats each portion
-    WorkplaceLease mLease;                 ///< the eating place's workplace while the meal is eaten
-    bool mInHub = false;                   ///< an Animable of the gameplay hub
-    bool mEaten = false;                   ///< the job finished: the next scale-out ends the plate
-    bool mGone = false;                    ///< shrunk away: the next update deletes the prop
-    ScaleFader* mpScaleFader = nullptr;    ///< the application's, listened to since setup; may be null
+    std::map<Activity*, Worker*> mEaters; ///< who eats each portion
+    WorkplaceLease mLease;                ///< the eating place's workplace while the meal is eaten
+    bool mInHub = false;                  ///< an Animable of the gameplay hub
+    bool mEaten = false;                  ///< the job finished: the next scale-out ends the plate
+    bool mGone = false;                   ///< shrunk away: the next update deletes the prop
+    ScaleFader* mpScaleFader = nullptr;   ///< the application's, listened to since setup; may be null
 };
 
 /** The stack of plates on the kitchen table after a meal: shows the top

@@ -54,16 +54,22 @@ Ogre::Vector2 groundOf(const Ogre::Vector3& point)
 }
 } // namespace
 
-AnimalHome::AnimalHome() : mGuid(takeHomeGuid())
-{
-}
+AnimalHome::AnimalHome() : mGuid(takeHomeGuid()) {}
 
 AnimalHome::AnimalHome(const AnimalHome& other)
-    : mpNavGraph(other.mpNavGraph), mpRouteManager(other.mpRouteManager), mBusy(other.mBusy),
-      mGuid(takeHomeGuid()), mBorderPoints(other.mBorderPoints), mTileCenters(other.mTileCenters),
-      mHeight(other.mHeight), mOrientation(other.mOrientation), mAreTileCentersSet(other.mAreTileCentersSet),
-      mAreBorderPointsSet(other.mAreBorderPointsSet), mIsHeightSet(other.mIsHeightSet),
-      mIsOrientationSet(other.mIsOrientationSet), mFreeCoopPlaces(other.mFreeCoopPlaces)
+    : mpNavGraph(other.mpNavGraph)
+    , mpRouteManager(other.mpRouteManager)
+    , mBusy(other.mBusy)
+    , mGuid(takeHomeGuid())
+    , mBorderPoints(other.mBorderPoints)
+    , mTileCenters(other.mTileCenters)
+    , mHeight(other.mHeight)
+    , mOrientation(other.mOrientation)
+    , mAreTileCentersSet(other.mAreTileCentersSet)
+    , mAreBorderPointsSet(other.mAreBorderPointsSet)
+    , mIsHeightSet(other.mIsHeightSet)
+    , mIsOrientationSet(other.mIsOrientationSet)
+    , mFreeCoopPlaces(other.mFreeCoopPlaces)
 {
 }
 
@@ -443,8 +449,7 @@ void AnimalHome::buildCorralGrid(NavGraph& graph, const std::vector<Tile*>& tile
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j)
         {
-            grid.push_back(
-                new NavNode(c0 + u * static_cast<float>(i) + v * static_cast<float>(j) + margin, NNK_PATH));
+            grid.push_back(new NavNode(c0 + u * static_cast<float>(i) + v * static_cast<float>(j) + margin, NNK_PATH));
             graph.addNode(grid.back());
         }
     for (NavNode* node : grid)

@@ -225,7 +225,7 @@ private:
     bool mAreBorderPointsSet = false;
     bool mIsHeightSet = false;
     bool mIsOrientationSet = false;
-    int mFreeCoopPlaces = 0;                      ///< coop places no hen has taken
+    int mFreeCoopPlaces = 0; ///< coop places no hen has taken
 };
 
 } // namespace Game

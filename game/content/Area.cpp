@@ -4,12 +4,12 @@
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/CheckedTextIArchive.h"
+#include "game/core/SavedCollection.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/JobFactory.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
-#include "game/core/SavedCollection.h"
 #include "qor/QorException.h"
 
 #include <boost/archive/text_oarchive.hpp>
@@ -286,7 +286,8 @@ void AreaManager::serialize(Archive& archive, unsigned int version)
     for (const std::unique_ptr<Area>& area : loaded)
     {
         if (std::find(ids.begin(), ids.end(), area->mId) == ids.end() || !seen.insert(area->mId).second)
-            QOR_THROW("Bad saved areas: area " + std::to_string(area->mId) + " is not one of the scenario's or comes twice");
+            QOR_THROW("Bad saved areas: area " + std::to_string(area->mId) +
+                      " is not one of the scenario's or comes twice");
     }
     mAreas = std::move(loaded);
 }

@@ -70,12 +70,12 @@ public:
 private:
     friend class AreaManager;
 
-    int mId = -1;                           ///< the scenario area's id
-    bool mUnlocked = false;                 ///< saved as "unlocked"
-    bool mClearing = false;                 ///< saved as "clearing"
-    AreaManager* mpManager = nullptr;       ///< not owned
-    AreaDefinition mDefinition;             ///< a copy of the scenario's definition
-    FieldSet* mpFieldSet = nullptr;         ///< the terrain's field set with the area's id; not owned
+    int mId = -1;                            ///< the scenario area's id
+    bool mUnlocked = false;                  ///< saved as "unlocked"
+    bool mClearing = false;                  ///< saved as "clearing"
+    AreaManager* mpManager = nullptr;        ///< not owned
+    AreaDefinition mDefinition;              ///< a copy of the scenario's definition
+    FieldSet* mpFieldSet = nullptr;          ///< the terrain's field set with the area's id; not owned
     AreaWorkplaceSite* mpFishpond = nullptr; ///< only when the definition has one; not owned
     AreaWorkplaceSite* mpBushes = nullptr;   ///< only when the definition has them; not owned
 };
@@ -135,10 +135,10 @@ public:
     TileContentManager& getContents() const { return mContents; }
 
 private:
-    AreaScenario& mScenario;                  ///< the running scenario
-    Terrain& mTerrain;                        ///< field sets and their roads
-    TileContentManager& mContents;            ///< the wild land on the tiles
-    AreaSites* mpSites;                       ///< bushes, fishponds and flower beds, or null
+    AreaScenario& mScenario;                   ///< the running scenario
+    Terrain& mTerrain;                         ///< field sets and their roads
+    TileContentManager& mContents;             ///< the wild land on the tiles
+    AreaSites* mpSites;                        ///< bushes, fishponds and flower beds, or null
     std::vector<std::unique_ptr<Area>> mAreas; ///< in the scenario's order
 };
 

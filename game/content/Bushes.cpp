@@ -65,8 +65,7 @@ Activity* berryActivity(const char* type, const Ogre::Vector2& at, Activity* aft
 
 const char* const BushSpot::kFruitName = "strawbery";
 
-BushSpot::BushSpot(Bushes& owner, Ogre::SceneNode* node, const std::string& modelFile,
-                   const std::string& instanceName)
+BushSpot::BushSpot(Bushes& owner, Ogre::SceneNode* node, const std::string& modelFile, const std::string& instanceName)
     : Model(instanceName), mOwner(owner), mpNode(node)
 {
     QOR_ASSERT(node != NULL);
@@ -134,9 +133,7 @@ std::size_t BushSpot::countShownBerries() const
 
 const char* const Bushes::kPickingActivity = "berry_picking";
 
-Bushes::Bushes(int id, WorkManager& work, TileContentFactory& factory) : mId(id), mWork(work), mFactory(factory)
-{
-}
+Bushes::Bushes(int id, WorkManager& work, TileContentFactory& factory) : mId(id), mWork(work), mFactory(factory) {}
 
 Bushes::~Bushes()
 {

@@ -68,8 +68,8 @@ public:
     void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override;
 
 private:
-    Bushes& mOwner;                    ///< the bushes of the cluster's area
-    Ogre::SceneNode* mpNode;           ///< the cluster's place in the farm scene; not owned
+    Bushes& mOwner;                      ///< the bushes of the cluster's area
+    Ogre::SceneNode* mpNode;             ///< the cluster's place in the farm scene; not owned
     std::vector<Ogre::Entity*> mBerries; ///< owned, in the order their nodes were made
 };
 
@@ -159,14 +159,14 @@ private:
     /// The cluster a picking activity works on, or null for another activity or an unknown tag.
     BushSpot* pickedSpot(const Activity* activity) const;
 
-    int mId;                                     ///< the scenario area's id
-    WorkManager& mWork;                          ///< makes and removes the workplace
-    TileContentFactory& mFactory;                ///< makes the berries
-    Workplace* mpWorkplace = nullptr;            ///< the work manager's; null until set
+    int mId;                                       ///< the scenario area's id
+    WorkManager& mWork;                            ///< makes and removes the workplace
+    TileContentFactory& mFactory;                  ///< makes the berries
+    Workplace* mpWorkplace = nullptr;              ///< the work manager's; null until set
     std::vector<std::unique_ptr<BushSpot>> mSpots; ///< the clusters, owned
-    bool mUnlocked = false;                      ///< the farm area is open
-    bool mRipe = false;                          ///< berries are on the bushes
-    bool mPickRegistered = false;                ///< in the game interface's picking
+    bool mUnlocked = false;                        ///< the farm area is open
+    bool mRipe = false;                            ///< berries are on the bushes
+    bool mPickRegistered = false;                  ///< in the game interface's picking
 };
 
 /** The berry bushes of every scenario area that has them. Made with the

@@ -33,8 +33,8 @@ int addEntryRing(TileContent& content, float radius, int kindMask, float reach)
         std::unique_ptr<NavNode> node(new NavNode(point, NNK_ENTRANCE));
         if (graph.connectNode(node.get(), kindMask, reach) == 0)
             continue;
-        workplace->addEntry(new Entry(node.release(), content.getHeadingTo(point), content.getEntryWeight(),
-                                      Ogre::Vector2::ZERO));
+        workplace->addEntry(
+            new Entry(node.release(), content.getHeadingTo(point), content.getEntryWeight(), Ogre::Vector2::ZERO));
         ++added;
     }
     return added;

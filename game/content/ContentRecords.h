@@ -53,7 +53,7 @@ public:
     SavedProperties* properties = nullptr; ///< null while none is chosen
     int fitness = 0;
     int maxFitness = 0;
-    int fitnessCarry = 0;                  ///< an interrupted repair's progress; kept from version 1 on
+    int fitnessCarry = 0; ///< an interrupted repair's progress; kept from version 1 on
 };
 
 /// The part of coops and corrals that the animals' records name their home by.

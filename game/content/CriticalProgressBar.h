@@ -53,16 +53,16 @@ private:
     void startUpdating();
     void stopUpdating();
 
-    Ogre::SceneNode* mpNode;            ///< the bar's node (not owned)
-    Ogre::AnimationState* mpState;      ///< the fill animation
-    Ogre::Entity* mpEntity;             ///< the bar (not owned)
-    bool mAllowed = true;               ///< the content lets it show
-    float mDisplayed = 0.0f;            ///< fraction shown, 0 to 1
-    float mTarget = 0.0f;               ///< fraction to reach, 0 to 1
+    Ogre::SceneNode* mpNode;       ///< the bar's node (not owned)
+    Ogre::AnimationState* mpState; ///< the fill animation
+    Ogre::Entity* mpEntity;        ///< the bar (not owned)
+    bool mAllowed = true;          ///< the content lets it show
+    float mDisplayed = 0.0f;       ///< fraction shown, 0 to 1
+    float mTarget = 0.0f;          ///< fraction to reach, 0 to 1
     int mStage = 0;
-    bool mRestartPending = false;       ///< fill to 1, then start again from 0 in the critical look
-    bool mUpdating = false;             ///< registered with the gameplay hub
-    float mLinger = 0.0f;               ///< seconds left at the target
+    bool mRestartPending = false; ///< fill to 1, then start again from 0 in the critical look
+    bool mUpdating = false;       ///< registered with the gameplay hub
+    float mLinger = 0.0f;         ///< seconds left at the target
 };
 
 } // namespace Game

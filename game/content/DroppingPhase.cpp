@@ -125,9 +125,7 @@ void DropArea::clearModels()
 
 // --- DroppingPhase ------------------------------------------------------------------
 
-DroppingPhase::DroppingPhase(OrchardTree& owner) : mOwner(owner)
-{
-}
+DroppingPhase::DroppingPhase(OrchardTree& owner) : mOwner(owner) {}
 
 DroppingPhase::~DroppingPhase()
 {
@@ -363,7 +361,8 @@ void DroppingPhase::update(float dt)
         }
         return;
     }
-    const int due = static_cast<int>(std::floor(mDroppingTimeout / mDroppingDuration * static_cast<float>(mGrownFruits)));
+    const int due =
+        static_cast<int>(std::floor(mDroppingTimeout / mDroppingDuration * static_cast<float>(mGrownFruits)));
     if (due >= mOnTreeFruits || !mpFruits)
         return;
     Ogre::Vector3 from;

@@ -48,15 +48,15 @@ public:
     void clearBigYieldEffect();
     void clearModels();
 
-    std::vector<Model*> models;           ///< small and medium fruit; owned
-    std::vector<bool> batched;            ///< per model, whether the ground batch takes it
-    Model* bigModel = nullptr;            ///< the pile's main model; owned
-    bool bigBatched = false;              ///< the ground batch takes the main model
-    int quality = 2;                      ///< class 1, 2 or 3; recomputed, not saved
-    EffectInstanciator* effects = nullptr; ///< the tree's; not owned
-    EffectHandle* effect = nullptr;       ///< the glow, or null
+    std::vector<Model*> models;               ///< small and medium fruit; owned
+    std::vector<bool> batched;                ///< per model, whether the ground batch takes it
+    Model* bigModel = nullptr;                ///< the pile's main model; owned
+    bool bigBatched = false;                  ///< the ground batch takes the main model
+    int quality = 2;                          ///< class 1, 2 or 3; recomputed, not saved
+    EffectInstanciator* effects = nullptr;    ///< the tree's; not owned
+    EffectHandle* effect = nullptr;           ///< the glow, or null
     Ogre::Vector3 pick = Ogre::Vector3::ZERO; ///< the main model's place in the orchard node's frame; saved
-    float phase = 0.0f;                   ///< share still shown, 1 full, 0 picked; saved
+    float phase = 0.0f;                       ///< share still shown, 1 full, 0 picked; saved
 };
 
 /** The last phase of an orchard tree's year: ripe fruit falls from the tree
@@ -126,22 +126,22 @@ private:
     void clearPrototypes();
 
     OrchardTree& mOwner;
-    Ogre::SceneNode* mpFallingNode = nullptr;    ///< carries the one falling fruit; hidden when none falls
-    Ogre::Entity* mpFallingEntity = nullptr;     ///< a fruit of the tree's kind
-    std::vector<ModelPrototype*> mSmallModels;   ///< ground fruit, variant 1; owned
-    std::vector<ModelPrototype*> mBigModels;     ///< variant 2; owned
-    std::vector<ModelPrototype*> mMediumModels;  ///< variant 3; owned
+    Ogre::SceneNode* mpFallingNode = nullptr;   ///< carries the one falling fruit; hidden when none falls
+    Ogre::Entity* mpFallingEntity = nullptr;    ///< a fruit of the tree's kind
+    std::vector<ModelPrototype*> mSmallModels;  ///< ground fruit, variant 1; owned
+    std::vector<ModelPrototype*> mBigModels;    ///< variant 2; owned
+    std::vector<ModelPrototype*> mMediumModels; ///< variant 3; owned
     bool mFalling = false;
-    float mDroppingDuration = 0.0f;              ///< saved as "droppingDuration"
-    float mDroppingTimeout = 0.0f;               ///< saved as "droppingTimeout"
-    int mGrownFruits = 0;                        ///< saved as "grownFruits"
-    int mOnTreeFruits = 0;                       ///< saved as "onTreeFruits"
-    int mFinished = 0;                           ///< saved without a key
-    std::vector<std::unique_ptr<DropArea>> mDropAreas; ///< saved as "dropAreas"
-    TagPoints* mpFruits = nullptr;               ///< the tree's fruit; not owned
+    float mDroppingDuration = 0.0f;                       ///< saved as "droppingDuration"
+    float mDroppingTimeout = 0.0f;                        ///< saved as "droppingTimeout"
+    int mGrownFruits = 0;                                 ///< saved as "grownFruits"
+    int mOnTreeFruits = 0;                                ///< saved as "onTreeFruits"
+    int mFinished = 0;                                    ///< saved without a key
+    std::vector<std::unique_ptr<DropArea>> mDropAreas;    ///< saved as "dropAreas"
+    TagPoints* mpFruits = nullptr;                        ///< the tree's fruit; not owned
     std::unique_ptr<StaticGeometryBuilder> mpGroundBatch; ///< the shown pile models; made at the first set-up
-    bool mBatchDissolved = true;                 ///< the ground batch holds no models
-    bool mVisible = true;                        ///< the orchard is shown
+    bool mBatchDissolved = true;                          ///< the ground batch holds no models
+    bool mVisible = true;                                 ///< the orchard is shown
 };
 
 } // namespace Game

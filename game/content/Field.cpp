@@ -64,8 +64,8 @@ int workTypeOf(const Activity* activity)
 } // namespace
 
 Field::Field()
-    : mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones())),
-      mpEffects(new EffectInstanciator(EffectManager::single()))
+    : mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones()))
+    , mpEffects(new EffectInstanciator(EffectManager::single()))
 {
     for (int row = 0; row < kRows; ++row)
     {
@@ -114,7 +114,7 @@ const ContentTypeInfo* Field::getCropItem() const
 Ogre::Vector3 Field::groundBelow(const Activity* activity) const
 {
     const Ogre::Vector2& at = activity->getSpots().empty() ? activity->getStartSpot().getPosition()
-                                                            : activity->getSpots().front()->getPosition();
+                                                           : activity->getSpots().front()->getPosition();
     if (Terrain* terrain = Terrain::singlePtr())
         return terrain->getTerrainPoint(at);
     return Ogre::Vector3(at.x, getNode() ? getNode()->_getDerivedPosition().y : 0.0f, at.y);
@@ -239,8 +239,7 @@ void Field::onActivityFinished(Activity* activity)
         const int quality = mpCropRows[row]->getCropBlocks()[block].mClass;
         mpCropRows[row]->onBlockHarvested(activity);
         if (getProperties() && getProperties()->getItem())
-            GameplayHub::single().fireProduced(getCropItem(),
-                                               GameRules::getProductRevenue(getCropItem(), quality),
+            GameplayHub::single().fireProduced(getCropItem(), GameRules::getProductRevenue(getCropItem(), quality),
                                                groundBelow(activity));
         break;
     }

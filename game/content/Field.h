@@ -111,16 +111,16 @@ private:
 
     FieldTilthRow* mpTilthRows[kRows] = {nullptr, nullptr, nullptr}; ///< owned; only while built or ploughed ("tilth")
     FieldCropRow* mpCropRows[kRows] = {nullptr, nullptr, nullptr};   ///< owned; "crops_1" to "crops_3"
-    Ogre::MaterialPtr mCropMaterial;          ///< own clone of the crop's material; taken at a summer start
-    bool mRotated = false;                    ///< the rows run along the tiles' y
-    std::unique_ptr<AlphaFader> mpFader;      ///< fades sown and harvested blocks
-    Ogre::Entity* mpGroundEntity = nullptr;   ///< "tilecontent_field_" + N + "tiles.mesh"
-    Ogre::Entity* mpRowsEntity = nullptr;     ///< the furrows, coloured by the fitness
-    Ogre::Entity* mpSticksEntity = nullptr;   ///< construction sticks, only while not built
-    std::unique_ptr<StaticFieldGeom> mpStaticGeom;    ///< crop and sown batches
-    std::unique_ptr<EffectInstanciator> mpEffects;    ///< the big-yield effects
-    int mFitnessToRestore = 0;                ///< what the next ploughing gives back; not saved
-    std::set<int> mSeedPaidTags;              ///< sowing activities paid for in the running sowing job
+    Ogre::MaterialPtr mCropMaterial;               ///< own clone of the crop's material; taken at a summer start
+    bool mRotated = false;                         ///< the rows run along the tiles' y
+    std::unique_ptr<AlphaFader> mpFader;           ///< fades sown and harvested blocks
+    Ogre::Entity* mpGroundEntity = nullptr;        ///< "tilecontent_field_" + N + "tiles.mesh"
+    Ogre::Entity* mpRowsEntity = nullptr;          ///< the furrows, coloured by the fitness
+    Ogre::Entity* mpSticksEntity = nullptr;        ///< construction sticks, only while not built
+    std::unique_ptr<StaticFieldGeom> mpStaticGeom; ///< crop and sown batches
+    std::unique_ptr<EffectInstanciator> mpEffects; ///< the big-yield effects
+    int mFitnessToRestore = 0;                     ///< what the next ploughing gives back; not saved
+    std::set<int> mSeedPaidTags;                   ///< sowing activities paid for in the running sowing job
 };
 
 } // namespace Game

@@ -267,8 +267,8 @@ void FieldCropRow::makeCropModel(int i)
 {
     CropBlock& crop = mCropBlocks[i];
     TileContentFactory& factory = TileContentFactory::single();
-    crop.mpNode = mpField->getNode()->createChildSceneNode(
-        Ogre::Vector3(FieldLayout::blockX(i), 0, FieldLayout::rowZ(mRowIdx)));
+    crop.mpNode =
+        mpField->getNode()->createChildSceneNode(Ogre::Vector3(FieldLayout::blockX(i), 0, FieldLayout::rowZ(mRowIdx)));
     crop.mpNode->yaw(Ogre::Degree(mpField->isRotated() ? 90.0f : 180.0f));
     std::string cropName;
     TileContentCommon::getItemBaseName(mpField->getCropItem(), cropName);

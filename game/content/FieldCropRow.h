@@ -132,13 +132,13 @@ private:
     /// The block whose harvest activity it is, or -1.
     int findActivityBlock(const Activity* activity) const;
 
-    Field* mpField = nullptr;             ///< the owner; saved as "owner"
-    int mRowIdx = -1;                     ///< 0, 1 or 2; saved as "idx"
-    bool mCropGrown = false;              ///< the row shows its crop; saved as "cropGrown"
-    bool mShaking = false;                ///< a block's crop moves, and the hub updates the row
-    std::vector<CropBlock> mCropBlocks;   ///< eight; saved as "cropBlocks"
-    std::vector<SownBlock> mSownBlocks;   ///< eight; saved as "sownBlocks"
-    bool mSownLaidOut = false;            ///< the blocks may show sown ground: from the build or clear to the crop
+    Field* mpField = nullptr;           ///< the owner; saved as "owner"
+    int mRowIdx = -1;                   ///< 0, 1 or 2; saved as "idx"
+    bool mCropGrown = false;            ///< the row shows its crop; saved as "cropGrown"
+    bool mShaking = false;              ///< a block's crop moves, and the hub updates the row
+    std::vector<CropBlock> mCropBlocks; ///< eight; saved as "cropBlocks"
+    std::vector<SownBlock> mSownBlocks; ///< eight; saved as "sownBlocks"
+    bool mSownLaidOut = false;          ///< the blocks may show sown ground: from the build or clear to the crop
 };
 
 /** A field's two batches: the crop models whose harvest has not started
@@ -168,8 +168,8 @@ public:
     StaticGeometryBuilder& getSownBatch() const { return *mpSown; }
 
 private:
-    Field* mpField;                               ///< the owner
-    AlphaFader& mFader;                           ///< the field's; heard while this lives
+    Field* mpField;                                 ///< the owner
+    AlphaFader& mFader;                             ///< the field's; heard while this lives
     std::unique_ptr<StaticGeometryBuilder> mpCrops; ///< crop models of unstarted harvests
     std::unique_ptr<StaticGeometryBuilder> mpSown;  ///< sown ground of blocks not fading
 };

@@ -57,13 +57,13 @@ private:
     /// Remembers the strip mesh's own material once.
     void rememberOriginal();
 
-    bool mDone = false;                 ///< the earth is turned; the only saved member
-    float mProgress = 0.0f;             ///< shown progress of the block's activity, 0..1
-    Ogre::SceneNode* mpNode = nullptr;  ///< child of the field's node; owned
-    Ogre::Entity* mpEntity = nullptr;   ///< the strip, "tilecontent_field_row.mesh"; owned, null until needed
-    Ogre::MaterialPtr mClone;           ///< taken from the factory's tilth clones when progress is first shown; given back
+    bool mDone = false;                ///< the earth is turned; the only saved member
+    float mProgress = 0.0f;            ///< shown progress of the block's activity, 0..1
+    Ogre::SceneNode* mpNode = nullptr; ///< child of the field's node; owned
+    Ogre::Entity* mpEntity = nullptr;  ///< the strip, "tilecontent_field_row.mesh"; owned, null until needed
+    Ogre::MaterialPtr mClone; ///< taken from the factory's tilth clones when progress is first shown; given back
     std::vector<Ogre::Pass*> mClonePasses; ///< every pass of the clone's techniques, found when it is taken
-    Ogre::MaterialPtr mOrigMat;         ///< the strip mesh's own material
+    Ogre::MaterialPtr mOrigMat;            ///< the strip mesh's own material
 };
 
 /** One of the three rows of a field while it is being built or ploughed:

@@ -157,9 +157,7 @@ ActivitySpot* FishingSpot::makeSpot() const
 
 const char* const Fishpond::kCatchActivity = "fishing_end_ok";
 
-Fishpond::Fishpond(int id, WorkManager& work, TileContentFactory& factory) : mId(id), mWork(work), mFactory(factory)
-{
-}
+Fishpond::Fishpond(int id, WorkManager& work, TileContentFactory& factory) : mId(id), mWork(work), mFactory(factory) {}
 
 Fishpond::~Fishpond()
 {
@@ -209,7 +207,8 @@ void Fishpond::createFishingSpot(Ogre::SceneManager* scene, const std::string& n
     graph.connectNode(nn.get(), NNK_PATH | NNK_ROAD, kFishingEntryReach);
     QOR_ASSERT(nn->numLinks() > 0);
     // Workers wait across the way in, which runs against the spot's facing.
-    const Ogre::Quaternion across = node->_getDerivedOrientation() * Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+    const Ogre::Quaternion across =
+        node->_getDerivedOrientation() * Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
     mpWorkplace->addEntry(new Entry(nn.release(), across, kFishingEntryWeight, -groundFacingOf(node)));
     graph.update();
 }

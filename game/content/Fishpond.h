@@ -167,14 +167,14 @@ public:
     bool isAvailable() const { return mAvailable; }
 
 private:
-    int mId;                                     ///< the scenario area's id
-    WorkManager& mWork;                          ///< makes and removes the workplace
-    TileContentFactory& mFactory;                ///< makes the spot's marker
-    Workplace* mpWorkplace = nullptr;            ///< the work manager's; null until set
-    std::unique_ptr<FishingSpot> mpFishingSpot;  ///< owned; null until made
-    WaterArea* mpWaterArea = nullptr;            ///< the water-area manager's
-    bool mAvailable = false;                     ///< the farm area is open
-    bool mPickRegistered = false;                ///< in the game interface's picking
+    int mId;                                    ///< the scenario area's id
+    WorkManager& mWork;                         ///< makes and removes the workplace
+    TileContentFactory& mFactory;               ///< makes the spot's marker
+    Workplace* mpWorkplace = nullptr;           ///< the work manager's; null until set
+    std::unique_ptr<FishingSpot> mpFishingSpot; ///< owned; null until made
+    WaterArea* mpWaterArea = nullptr;           ///< the water-area manager's
+    bool mAvailable = false;                    ///< the farm area is open
+    bool mPickRegistered = false;               ///< in the game interface's picking
 };
 
 /** The fishponds of every scenario area that has one. Made with the farm,
@@ -187,8 +187,7 @@ class FishpondManager
 {
 public:
     /// Fishponds work through the work manager, take their markers from the factory and their water from the manager.
-    FishpondManager(WorkManager& work, TileContentFactory& factory, WaterAreaManager& water,
-                    Ogre::SceneManager* scene);
+    FishpondManager(WorkManager& work, TileContentFactory& factory, WaterAreaManager& water, Ogre::SceneManager* scene);
     ~FishpondManager();
     FishpondManager(const FishpondManager&) = delete;
     FishpondManager& operator=(const FishpondManager&) = delete;
@@ -212,7 +211,7 @@ private:
     WorkManager& mWork;
     TileContentFactory& mFactory;
     WaterAreaManager& mWater;
-    Ogre::SceneManager* mpScene;                      ///< the farm scene with the fishponds' nodes
+    Ogre::SceneManager* mpScene;                       ///< the farm scene with the fishponds' nodes
     std::vector<std::unique_ptr<Fishpond>> mFishponds; ///< in the order made
 };
 

@@ -151,8 +151,8 @@ void Flower::setModels(Model* main, Model* bloom, Model* shadow)
     mpShadow = shadow;
     mpNode = main->getRootNode();
     Ogre::Entity* entity = getEntity();
-    mBaseMaterial = entity && entity->getNumSubEntities() > 0 ? entity->getSubEntity(0)->getMaterial()
-                                                              : Ogre::MaterialPtr();
+    mBaseMaterial =
+        entity && entity->getNumSubEntities() > 0 ? entity->getSubEntity(0)->getMaterial() : Ogre::MaterialPtr();
     setPhase(mPhase);
 }
 
@@ -258,8 +258,7 @@ void Flower::setHighlighted(bool highlighted)
         return;
     }
     if (!mHighlightMaterial)
-        mHighlightMaterial =
-            FlowerLooks::makeHighlightClone(mBaseMaterial, entity->getName() + kFlowerHighlightSuffix);
+        mHighlightMaterial = FlowerLooks::makeHighlightClone(mBaseMaterial, entity->getName() + kFlowerHighlightSuffix);
     FlowerLooks::showMaterial(entity, mHighlightMaterial);
 }
 

@@ -111,26 +111,26 @@ private:
     /// Deletes the three models (bloom, shadow, main) and the looks' copies.
     void releaseModels();
 
-    Model* mpMain = nullptr;                    ///< flower mesh on the main node; owned
-    Model* mpShadow = nullptr;                  ///< shadow on the main node; owned, the node is not its own
-    Model* mpBloom = nullptr;                   ///< bloom on a child of the main node; owned
-    Ogre::MaterialPtr mBaseMaterial;            ///< the main entity's material as made
-    Ogre::MaterialPtr mTransparentMaterial;     ///< the carried look's copy, or null
-    Ogre::MaterialPtr mHighlightMaterial;       ///< the highlight's copy, or null
-    Ogre::SceneNode* mpNode = nullptr;          ///< the main model's node
-    float mTargetPhase = 1.0f;                  ///< where growth ends
-    float mStartPhase = 0.0f;                   ///< where growth began
-    bool mGrowing = false;                      ///< growth runs
-    float mDuration = 0.0f;                     ///< growth-time units from start to target
-    float mElapsed = 0.0f;                      ///< growth-time units run so far
-    long mElapsedSteps = 0;                     ///< simulation steps of growth so far
-    float mPreviousPhase = 0.0f;                ///< the phase before the last setTargetPhase
+    Model* mpMain = nullptr;                            ///< flower mesh on the main node; owned
+    Model* mpShadow = nullptr;                          ///< shadow on the main node; owned, the node is not its own
+    Model* mpBloom = nullptr;                           ///< bloom on a child of the main node; owned
+    Ogre::MaterialPtr mBaseMaterial;                    ///< the main entity's material as made
+    Ogre::MaterialPtr mTransparentMaterial;             ///< the carried look's copy, or null
+    Ogre::MaterialPtr mHighlightMaterial;               ///< the highlight's copy, or null
+    Ogre::SceneNode* mpNode = nullptr;                  ///< the main model's node
+    float mTargetPhase = 1.0f;                          ///< where growth ends
+    float mStartPhase = 0.0f;                           ///< where growth began
+    bool mGrowing = false;                              ///< growth runs
+    float mDuration = 0.0f;                             ///< growth-time units from start to target
+    float mElapsed = 0.0f;                              ///< growth-time units run so far
+    long mElapsedSteps = 0;                             ///< simulation steps of growth so far
+    float mPreviousPhase = 0.0f;                        ///< the phase before the last setTargetPhase
     const ContentTypeInfo* mpContentTypeInfo = nullptr; ///< the design item; not owned
-    std::string mFlowerName;                    ///< the mesh name of the item's flower-bed data
-    std::string mContentName;                   ///< the item's name
-    float mPhase = 0.0f;                        ///< growth 0..1
-    float mGrowUp = 0.0f;                       ///< time to grow from 0 to 1, in growth-time units
-    int mColour = 0;                            ///< colour variant
+    std::string mFlowerName;                            ///< the mesh name of the item's flower-bed data
+    std::string mContentName;                           ///< the item's name
+    float mPhase = 0.0f;                                ///< growth 0..1
+    float mGrowUp = 0.0f;                               ///< time to grow from 0 to 1, in growth-time units
+    int mColour = 0;                                    ///< colour variant
 };
 
 } // namespace Game

@@ -75,8 +75,8 @@ void FlowerBedDecoration::setModels(Model* model, Model* shadow)
     mpModel = model;
     mpShadow = shadow;
     Ogre::Entity* entity = getEntity();
-    mBaseMaterial = entity && entity->getNumSubEntities() > 0 ? entity->getSubEntity(0)->getMaterial()
-                                                              : Ogre::MaterialPtr();
+    mBaseMaterial =
+        entity && entity->getNumSubEntities() > 0 ? entity->getSubEntity(0)->getMaterial() : Ogre::MaterialPtr();
 }
 
 Ogre::Entity* FlowerBedDecoration::getEntity() const

@@ -23,13 +23,13 @@ class StaticGeometryBuilder;
 /// One place of a flower bed's grid: free, or holding a flower or a piece of a decoration.
 struct FlowerSpot
 {
-    Ogre::Vector2 position = Ogre::Vector2::ZERO;  ///< ground point
-    Flower* flower = nullptr;                      ///< owned; null when none
-    FlowerBedDecoration* decoration = nullptr;     ///< not owned; null when none
+    Ogre::Vector2 position = Ogre::Vector2::ZERO; ///< ground point
+    Flower* flower = nullptr;                     ///< owned; null when none
+    FlowerBedDecoration* decoration = nullptr;    ///< not owned; null when none
     bool occupied = false;
     int row = 0;
     int column = 0;
-    int batch = -1;                                ///< index of the bed's batch that draws it
+    int batch = -1; ///< index of the bed's batch that draws it
 
     bool isOccupied() const { return occupied; }
 };
@@ -78,16 +78,16 @@ public:
 private:
     void releaseModels();
 
-    Ogre::Vector2 mPosition = Ogre::Vector2::ZERO;  ///< ground position
-    std::string mName;                              ///< mesh name
-    std::string mContentName;                       ///< item name
-    int mColour = 0;                                ///< colour variant
-    float mAngle = 0.0f;                            ///< yaw, radians
-    Model* mpModel = nullptr;                       ///< owned
-    Model* mpShadow = nullptr;                      ///< owned; shares the model's node
-    Ogre::MaterialPtr mTransparentMaterial;         ///< carried look's copy, or null
-    Ogre::MaterialPtr mBaseMaterial;                ///< the model's material as made
-    Ogre::MaterialPtr mHighlightMaterial;           ///< highlight's copy, or null
+    Ogre::Vector2 mPosition = Ogre::Vector2::ZERO;      ///< ground position
+    std::string mName;                                  ///< mesh name
+    std::string mContentName;                           ///< item name
+    int mColour = 0;                                    ///< colour variant
+    float mAngle = 0.0f;                                ///< yaw, radians
+    Model* mpModel = nullptr;                           ///< owned
+    Model* mpShadow = nullptr;                          ///< owned; shares the model's node
+    Ogre::MaterialPtr mTransparentMaterial;             ///< carried look's copy, or null
+    Ogre::MaterialPtr mBaseMaterial;                    ///< the model's material as made
+    Ogre::MaterialPtr mHighlightMaterial;               ///< highlight's copy, or null
     const ContentTypeInfo* mpContentTypeInfo = nullptr; ///< not owned
 };
 
@@ -101,12 +101,12 @@ struct FlowerBedBatch
     FlowerBedBatch(const FlowerBedBatch&) = delete;
     FlowerBedBatch& operator=(const FlowerBedBatch&) = delete;
 
-    int column = 0;                                     ///< the part's first column, in parts
-    int row = 0;                                        ///< the part's first row, in parts
-    std::vector<FlowerSpot*> spots;                     ///< not owned, in the bed's order
-    std::unique_ptr<StaticGeometryBuilder> flowers;     ///< flowers and decorations
-    std::unique_ptr<StaticGeometryBuilder> shadows;     ///< their shadows
-    std::unique_ptr<InstancedGeometryGroup> blooms;     ///< the blooms, each at its own scale
+    int column = 0;                                 ///< the part's first column, in parts
+    int row = 0;                                    ///< the part's first row, in parts
+    std::vector<FlowerSpot*> spots;                 ///< not owned, in the bed's order
+    std::unique_ptr<StaticGeometryBuilder> flowers; ///< flowers and decorations
+    std::unique_ptr<StaticGeometryBuilder> shadows; ///< their shadows
+    std::unique_ptr<InstancedGeometryGroup> blooms; ///< the blooms, each at its own scale
 };
 
 /** What a saved farm keeps of one bed, read and checked before the bed
@@ -281,29 +281,29 @@ private:
     /// Whether any spot holds a flower with its models.
     bool findsFlowers() const;
 
-    FlowerBedManager* mpManager = nullptr;              ///< set when the manager takes the bed
-    std::vector<FlowerSpot*> mSpots;                    ///< owned, in creation order
+    FlowerBedManager* mpManager = nullptr;                 ///< set when the manager takes the bed
+    std::vector<FlowerSpot*> mSpots;                       ///< owned, in creation order
     std::vector<std::unique_ptr<FlowerBedBatch>> mBatches; ///< one per part of the grid that has spots
-    std::vector<std::vector<Ogre::Vector2>> mPolygons;  ///< the outline(s)
-    std::vector<Model*> mHelpers;                       ///< one empty-bed marker per polygon; owned
-    Ogre::ManualObject* mpSoil = nullptr;               ///< a farm's bed's soil on its own node; owned
-    Ogre::Vector2 mCentre = Ogre::Vector2::ZERO;        ///< the bed's centre
-    std::vector<Ogre::Vector2> mPolygonCentres;         ///< centre of each polygon's box
-    float mRadiusSq = 0.0f;                             ///< bounding circle about the centre, squared
-    float mStepSq = 0.0f;                               ///< the larger grid step, squared
-    float mAngle = 0.0f;                                ///< grid turn, radians
-    float mYaw = 0.0f;                                  ///< yaw of the node that placed the bed, radians
+    std::vector<std::vector<Ogre::Vector2>> mPolygons;     ///< the outline(s)
+    std::vector<Model*> mHelpers;                          ///< one empty-bed marker per polygon; owned
+    Ogre::ManualObject* mpSoil = nullptr;                  ///< a farm's bed's soil on its own node; owned
+    Ogre::Vector2 mCentre = Ogre::Vector2::ZERO;           ///< the bed's centre
+    std::vector<Ogre::Vector2> mPolygonCentres;            ///< centre of each polygon's box
+    float mRadiusSq = 0.0f;                                ///< bounding circle about the centre, squared
+    float mStepSq = 0.0f;                                  ///< the larger grid step, squared
+    float mAngle = 0.0f;                                   ///< grid turn, radians
+    float mYaw = 0.0f;                                     ///< yaw of the node that placed the bed, radians
     float mStepX = 0.0f;
     float mStepY = 0.0f;
-    float mHeight = 0.0f;                               ///< terrain height at the centre
-    bool mEnabled = false;                              ///< its area is unlocked
-    int mId = -1;                                       ///< ordering key within its field set
-    int mFieldSet = -1;                                 ///< field set the bed lies in
-    bool mParkBed = false;                              ///< belongs to a park
-    unsigned mFilingOrder = 0;                          ///< place in the order its manager filed beds
-    std::vector<FlowerBedDecoration*> mDecorations;     ///< owned
-    bool mHasFlowers = false;                           ///< the last batching found a flower
-    bool mBatched = false;                              ///< the batches draw the models
+    float mHeight = 0.0f;                           ///< terrain height at the centre
+    bool mEnabled = false;                          ///< its area is unlocked
+    int mId = -1;                                   ///< ordering key within its field set
+    int mFieldSet = -1;                             ///< field set the bed lies in
+    bool mParkBed = false;                          ///< belongs to a park
+    unsigned mFilingOrder = 0;                      ///< place in the order its manager filed beds
+    std::vector<FlowerBedDecoration*> mDecorations; ///< owned
+    bool mHasFlowers = false;                       ///< the last batching found a flower
+    bool mBatched = false;                          ///< the batches draw the models
 };
 
 } // namespace Game

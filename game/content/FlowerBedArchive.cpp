@@ -310,8 +310,7 @@ void checkDecoration(const FlowerBedDecoration& decoration, const std::string& w
 
 /** The record fits the bed: the same grid, every value in range, each flower
     on one spot, each decoration of the bed's list on the spots it covers. */
-void checkSavedBed(const SavedFlowerBed& saved, const FlowerBed& bed, std::size_t index,
-                   std::set<const void*>& seen)
+void checkSavedBed(const SavedFlowerBed& saved, const FlowerBed& bed, std::size_t index, std::set<const void*>& seen)
 {
     const std::string where = "bed " + std::to_string(index);
     std::map<const FlowerBedDecoration*, int> covered;
@@ -394,8 +393,11 @@ SavedFlowerBeds::~SavedFlowerBeds()
 }
 
 SavedFlowerBeds::SavedFlowerBeds(SavedFlowerBeds&& other) noexcept
-    : beds(std::move(other.beds)), flowers(other.flowers), decorationValue(other.decorationValue),
-      madeFlowers(std::move(other.madeFlowers)), madeDecorations(std::move(other.madeDecorations))
+    : beds(std::move(other.beds))
+    , flowers(other.flowers)
+    , decorationValue(other.decorationValue)
+    , madeFlowers(std::move(other.madeFlowers))
+    , madeDecorations(std::move(other.madeDecorations))
 {
     std::copy(std::begin(other.packs), std::end(other.packs), std::begin(packs));
     other.beds.clear();

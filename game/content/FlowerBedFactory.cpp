@@ -120,7 +120,8 @@ FlowerBedDefinition readFlowerBedElementAt(const TiXmlElement& element, const st
     if (bed.polygons.empty())
         QOR_THROW(place + " without a polygon");
     const double diagonal = (high - low).length();
-    if (gridLines(diagonal, bed.stepX) > kMaxFlowerBedGridLines || gridLines(diagonal, bed.stepY) > kMaxFlowerBedGridLines)
+    if (gridLines(diagonal, bed.stepX) > kMaxFlowerBedGridLines ||
+        gridLines(diagonal, bed.stepY) > kMaxFlowerBedGridLines)
         QOR_THROW(place + " whose grid would take more than " + std::to_string(kMaxFlowerBedGridLines) +
                   " lines a side");
     return bed;

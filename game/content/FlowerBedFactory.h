@@ -23,11 +23,11 @@ class Model;
     it is filed under, and its outline as polygons of ground points. */
 struct FlowerBedDefinition
 {
-    float angleDegrees = 0.0f;  ///< turn of the spot grid
-    float stepX = 0.0f;         ///< distance between columns, above 0
-    float stepY = 0.0f;         ///< distance between rows, above 0
-    int fieldSet = -1;          ///< the field set the bed lies in; -1 when none
-    int id = -1;                ///< ordering key within its field set; -1 when none
+    float angleDegrees = 0.0f;                        ///< turn of the spot grid
+    float stepX = 0.0f;                               ///< distance between columns, above 0
+    float stepY = 0.0f;                               ///< distance between rows, above 0
+    int fieldSet = -1;                                ///< the field set the bed lies in; -1 when none
+    int id = -1;                                      ///< ordering key within its field set; -1 when none
     std::vector<std::vector<Ogre::Vector2>> polygons; ///< each with three corners at least
 };
 
@@ -46,9 +46,9 @@ struct FlowerBedLayout
     Ogre::Vector2 centre = Ogre::Vector2::ZERO;
     float radiusSq = 0.0f;
     std::vector<Ogre::Vector2> polygonCentres;
-    int columns = 0;             ///< grid columns tried
-    int rows = 0;                ///< grid rows tried
-    std::vector<Spot> spots;     ///< rows outer, columns inner
+    int columns = 0;         ///< grid columns tried
+    int rows = 0;            ///< grid rows tried
+    std::vector<Spot> spots; ///< rows outer, columns inner
 };
 
 /// Most grid lines a bed may have along either side.
@@ -138,9 +138,9 @@ private:
     std::string nextName(const std::string& prefix);
     Ogre::Entity* makeEntity(const std::string& prefix, const std::string& mesh, Ogre::uint8 group = 0);
 
-    FlowerBedManager* mpManager;         ///< the farm's; not owned
-    Ogre::SceneManager* mpSceneManager;  ///< where everything is made
-    int mCounter = 0;                    ///< raised before each name
+    FlowerBedManager* mpManager;        ///< the farm's; not owned
+    Ogre::SceneManager* mpSceneManager; ///< where everything is made
+    int mCounter = 0;                   ///< raised before each name
 };
 
 } // namespace Game

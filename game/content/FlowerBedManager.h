@@ -60,9 +60,9 @@ struct SavedFlowerBeds
     /// Deletes every flower and decoration read that no bed took.
     void clearObjects();
 
-    std::vector<SavedFlowerBed> beds; ///< in the manager's order of beds
-    int flowers = 0;                  ///< flowers planted
-    int decorationValue = 0;          ///< prices of the decorations placed
+    std::vector<SavedFlowerBed> beds;           ///< in the manager's order of beds
+    int flowers = 0;                            ///< flowers planted
+    int decorationValue = 0;                    ///< prices of the decorations placed
     SavedFlowerPack packs[FlowerStock::kPacks]; ///< the flower tool's stock
     /** Every flower and decoration the archive made, each under the type it
         was made as (owned until the beds take them): what a bed's record
@@ -180,12 +180,12 @@ public:
 private:
     void notifyEnvironment();
 
-    FlowerBedsMap mFlowerBedsMap;                          ///< beds by field set; owned
-    int mFlowerCount = 0;                                  ///< flowers planted and not removed
-    int mDecorationValue = 0;                              ///< prices of the placed decorations
-    unsigned mNextFilingOrder = 0;                         ///< given to the next bed filed
-    EnvironmentReceiver* mpEnvironmentReceiver = nullptr;  ///< not owned
-    FlowerStock* mpFlowerStock = nullptr;                  ///< the flower tool's; not owned
+    FlowerBedsMap mFlowerBedsMap;                         ///< beds by field set; owned
+    int mFlowerCount = 0;                                 ///< flowers planted and not removed
+    int mDecorationValue = 0;                             ///< prices of the placed decorations
+    unsigned mNextFilingOrder = 0;                        ///< given to the next bed filed
+    EnvironmentReceiver* mpEnvironmentReceiver = nullptr; ///< not owned
+    FlowerStock* mpFlowerStock = nullptr;                 ///< the flower tool's; not owned
 };
 
 } // namespace Game

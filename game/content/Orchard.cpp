@@ -394,7 +394,8 @@ void Orchard::onActivityProgress(Activity* activity)
     if (job->getWorkType() == W_BUILD_ORCHARD)
     {
         if (mpHoleNode)
-            mpHoleNode->setScale(Ogre::Vector3(std::min(0.1f * std::floor(10.0f * progress) + kOrchardSmallScale, 1.0f)));
+            mpHoleNode->setScale(
+                Ogre::Vector3(std::min(0.1f * std::floor(10.0f * progress) + kOrchardSmallScale, 1.0f)));
         if (mpDirtPile)
         {
             if (!mpDirtPile->isStarted())

@@ -62,7 +62,7 @@ public:
         Ogre::SceneNode* mpNode;          ///< owned, with its entity
         Ogre::Entity* mpEntity = nullptr; ///< the pile of the current level, or null
         float mProgress = 0.0f;
-        float mStartProgress = -1.0f;     ///< -1 until the first progress
+        float mStartProgress = -1.0f; ///< -1 until the first progress
         int mStage = 0;
     };
 
@@ -142,14 +142,14 @@ private:
     void destroyHole();
     void buildHarvestActivities(Job* job);
 
-    int mGrow = 0;                            ///< good seasons since the tree last rose a stage; saved as "grow"
-    std::unique_ptr<OrchardTree> mpTree;      ///< null until planted; saved as "tree"
-    bool mPlanted = false;                    ///< a seedling is in, the tree not yet; saved as "planted"
-    Ogre::Entity* mpSticks = nullptr;         ///< marks the plot while the pit is dug
+    int mGrow = 0;                       ///< good seasons since the tree last rose a stage; saved as "grow"
+    std::unique_ptr<OrchardTree> mpTree; ///< null until planted; saved as "tree"
+    bool mPlanted = false;               ///< a seedling is in, the tree not yet; saved as "planted"
+    Ogre::Entity* mpSticks = nullptr;    ///< marks the plot while the pit is dug
     Ogre::Entity* mpTreeSeedlingEntity = nullptr;
     Ogre::SceneNode* mpSeedlingNode = nullptr;
-    Ogre::SceneNode* mpHoleNode = nullptr;    ///< content node name + "_hole", with the pit
-    std::unique_ptr<DirtPile> mpDirtPile;     ///< only while the pit is dug
+    Ogre::SceneNode* mpHoleNode = nullptr; ///< content node name + "_hole", with the pit
+    std::unique_ptr<DirtPile> mpDirtPile;  ///< only while the pit is dug
 };
 
 } // namespace Game

@@ -78,9 +78,7 @@ void setOrchardBlend(const Ogre::GpuProgramParametersSharedPtr& params, float va
 
 // --- GrowthPhase ----------------------------------------------------------------
 
-GrowthPhase::GrowthPhase(OrchardTree& tree, bool fruit) : mTree(tree), mFruit(fruit)
-{
-}
+GrowthPhase::GrowthPhase(OrchardTree& tree, bool fruit) : mTree(tree), mFruit(fruit) {}
 
 void GrowthPhase::clear()
 {
@@ -315,13 +313,13 @@ void OrchardTreeStaticGeom::setVisible(bool visible)
 // --- OrchardTree ----------------------------------------------------------------
 
 OrchardTree::OrchardTree(Orchard& owner, Ogre::SceneNode* parentNode)
-    : mOwner(owner),
-      mpParentNode(parentNode),
-      mGrowthPhase(*this, false),
-      mFruitGrowthPhase(*this, true),
-      mDropping(*this),
-      mOverGrowing(*this),
-      mpScaleFader(new ScaleFader(false))
+    : mOwner(owner)
+    , mpParentNode(parentNode)
+    , mGrowthPhase(*this, false)
+    , mFruitGrowthPhase(*this, true)
+    , mDropping(*this)
+    , mOverGrowing(*this)
+    , mpScaleFader(new ScaleFader(false))
 {
     QOR_ASSERT(parentNode != NULL);
     mpTreeNode = parentNode->getCreator()->createSceneNode();

@@ -115,16 +115,16 @@ public:
 
 private:
     OrchardTree& mTree;
-    bool mFruit;                              ///< fruit in summer, else blossoms in spring
-    TagPoints* mpTagPoints = nullptr;         ///< the tree's; not owned
-    Ogre::MaterialPtr mMaterial;              ///< where "blend" goes
+    bool mFruit;                                 ///< fruit in summer, else blossoms in spring
+    TagPoints* mpTagPoints = nullptr;            ///< the tree's; not owned
+    Ogre::MaterialPtr mMaterial;                 ///< where "blend" goes
     Ogre::GpuProgramParametersSharedPtr mParams; ///< of the material's fragment program, when it has one
     bool mAnimating = false;
     float mStart = 0.0f;
     float mElapsed = 0.0f;
     float mDuration = 0.0f;
-    float mGrowth = 0.0f;                     ///< 0 to 1; saved
-    int mGrown = 0;                           ///< how many are shown; saved
+    float mGrowth = 0.0f; ///< 0 to 1; saved
+    int mGrown = 0;       ///< how many are shown; saved
 };
 
 /** The branches an unpruned tree grows: the more its orchard lost of its
@@ -148,11 +148,11 @@ public:
 
 private:
     OrchardTree& mTree;
-    Ogre::MaterialPtr mClone;                 ///< the tree's second part's material, copied
+    Ogre::MaterialPtr mClone;                    ///< the tree's second part's material, copied
     Ogre::GpuProgramParametersSharedPtr mParams; ///< of its vertex program, when it has one
-    std::vector<Ogre::Entity*> mBranches;     ///< made by the factory; owned
+    std::vector<Ogre::Entity*> mBranches;        ///< made by the factory; owned
     int mShown = 0;
-    float mOvergrowth = 0.0f;                 ///< 0 to 1; saved
+    float mOvergrowth = 0.0f; ///< 0 to 1; saved
 };
 
 /** The fruit tree of one orchard: its meshes at one of five stages, the
@@ -255,20 +255,20 @@ private:
     void syncTagModels();
 
     Orchard& mOwner;
-    Ogre::SceneNode* mpParentNode;            ///< the orchard's content node
-    Ogre::SceneNode* mpTreeNode = nullptr;    ///< own node, turned half round; a child of the parent while visuals exist
-    int mStage = 1;                           ///< 1 to 5; saved as "treeStage"
-    int mState = TS_BLOSSOMING;               ///< saved without a key
-    GrowthPhase mGrowthPhase;                 ///< blossoms; saved as "growthPhase"
-    GrowthPhase mFruitGrowthPhase;            ///< fruit; saved as "fruitGrowthPhase"
-    DroppingPhase mDropping;                  ///< saved as "droppingPhase"
-    OverGrowing mOverGrowing;                 ///< saved as "overGrowing"
+    Ogre::SceneNode* mpParentNode;         ///< the orchard's content node
+    Ogre::SceneNode* mpTreeNode = nullptr; ///< own node, turned half round; a child of the parent while visuals exist
+    int mStage = 1;                        ///< 1 to 5; saved as "treeStage"
+    int mState = TS_BLOSSOMING;            ///< saved without a key
+    GrowthPhase mGrowthPhase;              ///< blossoms; saved as "growthPhase"
+    GrowthPhase mFruitGrowthPhase;         ///< fruit; saved as "fruitGrowthPhase"
+    DroppingPhase mDropping;               ///< saved as "droppingPhase"
+    OverGrowing mOverGrowing;              ///< saved as "overGrowing"
     Ogre::Vector3 mPosition = Ogre::Vector3::ZERO; ///< where the tree stands, for occlusion
-    std::unique_ptr<OBB> mpBox;               ///< the tree model's box, while visuals exist
-    Ogre::Entity* mpTreeEnt = nullptr;        ///< null while no visuals exist
+    std::unique_ptr<OBB> mpBox;                    ///< the tree model's box, while visuals exist
+    Ogre::Entity* mpTreeEnt = nullptr;             ///< null while no visuals exist
     Ogre::Entity* mpShadowEnt = nullptr;
-    Ogre::AnimationState* mpWind = nullptr;   ///< the tree's "wind"
-    std::unique_ptr<AttachmentSet> mpAttachments; ///< the tree model's tag points
+    Ogre::AnimationState* mpWind = nullptr;        ///< the tree's "wind"
+    std::unique_ptr<AttachmentSet> mpAttachments;  ///< the tree model's tag points
     std::unique_ptr<EffectInstanciator> mpEffects; ///< the piles' glow; null without an effect manager
     std::unique_ptr<ScaleFader> mpScaleFader;
     TagPoints mFruitTagPoints;
@@ -276,10 +276,10 @@ private:
     /** Holds the blossom and fruit models in world space: a child of the
         scene's root at the origin, out of the scene while the tree is hidden. */
     Ogre::SceneNode* mpTagModelsNode = nullptr;
-    std::vector<MovableModel*> mFruitModels;     ///< owned, one per tag point
-    std::vector<MovableModel*> mBlossomModels;   ///< owned, one per tag point
-    Ogre::MaterialPtr mFruitMaterial;         ///< the tree entity's name + "_fruMatCl"
-    Ogre::MaterialPtr mBlossomMaterial;       ///< the tree entity's name + "_bloMatCl"
+    std::vector<MovableModel*> mFruitModels;             ///< owned, one per tag point
+    std::vector<MovableModel*> mBlossomModels;           ///< owned, one per tag point
+    Ogre::MaterialPtr mFruitMaterial;                    ///< the tree entity's name + "_fruMatCl"
+    Ogre::MaterialPtr mBlossomMaterial;                  ///< the tree entity's name + "_bloMatCl"
     std::unique_ptr<OrchardTreeStaticGeom> mpStaticGeom; ///< the shown blossoms or fruit, batched
 };
 

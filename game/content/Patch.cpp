@@ -154,9 +154,10 @@ void VegetableInstancing::rebuild()
 // --- Patch ------------------------------------------------------------------
 
 Patch::Patch()
-    : mpVegetableInstancing(new VegetableInstancing(*this)), mpEffects(new EffectInstanciator(EffectManager::single())),
-      mpWeedBatch(new StaticGeometryBuilder),
-      mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones()))
+    : mpVegetableInstancing(new VegetableInstancing(*this))
+    , mpEffects(new EffectInstanciator(EffectManager::single()))
+    , mpWeedBatch(new StaticGeometryBuilder)
+    , mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones()))
 {
     mpFader->addListener(mpVegetableInstancing.get());
     for (PatchSlot*& slot : mpSlots)
@@ -243,8 +244,8 @@ void Patch::build(bool restored)
         for (int k = 0; k < kSlotCount; ++k)
         {
             const float angle = Ogre::Math::HALF_PI * static_cast<float>(k);
-            const Ogre::Vector3 at =
-                transform * Ogre::Vector3(kPatchEntryDistance * std::cos(angle), 0.0f, kPatchEntryDistance * std::sin(angle));
+            const Ogre::Vector3 at = transform * Ogre::Vector3(kPatchEntryDistance * std::cos(angle), 0.0f,
+                                                               kPatchEntryDistance * std::sin(angle));
             const Ogre::Vector2 ground(at.x, at.z);
             NavNode* nav = new NavNode(ground, NNK_ENTRANCE);
             if (terrain->getNavGraph().connectNode(nav, NNK_PATH | NNK_ROAD | NNK_TILE, kPatchEntryReach) == 0)
@@ -252,7 +253,8 @@ void Patch::build(bool restored)
                 delete nav;
                 continue;
             }
-            getPlan()->getWorkplace()->addEntry(new Entry(nav, getHeadingTo(ground), getEntryWeight(), Ogre::Vector2::ZERO));
+            getPlan()->getWorkplace()->addEntry(
+                new Entry(nav, getHeadingTo(ground), getEntryWeight(), Ogre::Vector2::ZERO));
         }
     }
 

@@ -56,8 +56,8 @@ private:
     /// Gives the batch's models back to the scene and empties it.
     void release(Batch batch);
 
-    Patch& mPatch;                                                    ///< the owner
-    int mMode = 0;                                                    ///< season index
+    Patch& mPatch;                                                            ///< the owner
+    int mMode = 0;                                                            ///< season index
     std::array<std::unique_ptr<InstancedGeometryBuilder>, VB_COUNT> mBatches; ///< owned
 };
 
@@ -155,17 +155,17 @@ private:
     void firePoints(const Job* job) const;
     Ogre::Vector3 groundBelow(const Activity* activity) const;
 
-    Ogre::Entity* mpSticksEntity = nullptr;               ///< construction sticks, while not built
-    Ogre::Entity* mpGroundEntity = nullptr;               ///< the built patch's ground
-    Ogre::Entity* mpWateredEntity = nullptr;              ///< the watered look, made on first use
+    Ogre::Entity* mpSticksEntity = nullptr;                     ///< construction sticks, while not built
+    Ogre::Entity* mpGroundEntity = nullptr;                     ///< the built patch's ground
+    Ogre::Entity* mpWateredEntity = nullptr;                    ///< the watered look, made on first use
     std::unique_ptr<VegetableInstancing> mpVegetableInstancing; ///< the plant batches
-    std::unique_ptr<EffectInstanciator> mpEffects;        ///< the slots' big-yield effects
-    std::unique_ptr<StaticGeometryBuilder> mpWeedBatch;   ///< the visible weeds of the four slots
-    std::unique_ptr<AlphaFader> mpFader;                  ///< fades the seedling and vegetable shadows
-    int mFitnessToRestore = 0;                            ///< what the next ploughing restores; not saved
-    std::array<PatchSlot*, kSlotCount> mpSlots;           ///< owned
-    bool mWeedy = false;                                  ///< weeds grow on the patch
-    std::set<int> mSeedPaidTags;                          ///< places paid for in the running planting job
+    std::unique_ptr<EffectInstanciator> mpEffects;              ///< the slots' big-yield effects
+    std::unique_ptr<StaticGeometryBuilder> mpWeedBatch;         ///< the visible weeds of the four slots
+    std::unique_ptr<AlphaFader> mpFader;                        ///< fades the seedling and vegetable shadows
+    int mFitnessToRestore = 0;                                  ///< what the next ploughing restores; not saved
+    std::array<PatchSlot*, kSlotCount> mpSlots;                 ///< owned
+    bool mWeedy = false;                                        ///< weeds grow on the patch
+    std::set<int> mSeedPaidTags;                                ///< places paid for in the running planting job
 };
 
 } // namespace Game

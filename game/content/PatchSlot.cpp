@@ -144,9 +144,9 @@ void PatchSlot::setup(const ContentTypeInfo* vegetable, bool big, bool leaves, i
     }
 
     const std::size_t count = static_cast<std::size_t>(plants);
-    for (std::vector<Model*>* models : {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves,
-                                        &mBadFirstLeaves, &mBadSecondLeaves, &mVegetableShadows, &mSeedModels,
-                                        &mSeedShadows, &mShownVegetables, &mShownFirstLeaves, &mShownSecondLeaves})
+    for (std::vector<Model*>* models :
+         {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves, &mBadFirstLeaves, &mBadSecondLeaves,
+          &mVegetableShadows, &mSeedModels, &mSeedShadows, &mShownVegetables, &mShownFirstLeaves, &mShownSecondLeaves})
         models->assign(count, nullptr);
     mPlantStates.assign(count, PS_EMPTY);
     QOR_ASSERT(mVegetableYieldType.empty());
@@ -220,9 +220,9 @@ int PatchSlot::countPlantModels(int plant) const
 {
     checkPlant(plant);
     int count = 0;
-    for (const std::vector<Model*>* models : {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves,
-                                              &mBadFirstLeaves, &mBadSecondLeaves, &mVegetableShadows, &mSeedModels,
-                                              &mSeedShadows})
+    for (const std::vector<Model*>* models :
+         {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves, &mBadFirstLeaves, &mBadSecondLeaves,
+          &mVegetableShadows, &mSeedModels, &mSeedShadows})
         count += (*models)[plant] ? 1 : 0;
     return count;
 }
@@ -436,9 +436,9 @@ void PatchSlot::destroyModels()
 {
     for (int plant = 0; plant < static_cast<int>(mVegetableEffects.size()); ++plant)
         destroyEffect(plant);
-    for (std::vector<Model*>* models : {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves,
-                                        &mBadFirstLeaves, &mBadSecondLeaves, &mVegetableShadows, &mSeedModels,
-                                        &mSeedShadows})
+    for (std::vector<Model*>* models :
+         {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves, &mBadFirstLeaves, &mBadSecondLeaves,
+          &mVegetableShadows, &mSeedModels, &mSeedShadows})
         deleteModels(*models);
     mShownVegetables.clear();
     mShownFirstLeaves.clear();
@@ -695,8 +695,7 @@ void PatchSlot::standWeeds()
     for (const Weed& weed : mWeeds)
     {
         if (weed.shown)
-            mpStandingWeeds->add(TileContentFactory::weedMeshName("patch", weed.look), weed.position,
-                                 weed.orientation);
+            mpStandingWeeds->add(TileContentFactory::weedMeshName("patch", weed.look), weed.position, weed.orientation);
     }
 }
 

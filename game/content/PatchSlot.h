@@ -69,9 +69,9 @@ public:
     /// One weed of the slot: its look, and while shown where it stands on the slot's node.
     struct Weed
     {
-        int look = 0;                                             ///< the variant of the weed's mesh
-        bool shown = false;                                       ///< it stands in the slot
-        Ogre::Vector3 position = Ogre::Vector3::ZERO;             ///< on the slot's node
+        int look = 0;                                              ///< the variant of the weed's mesh
+        bool shown = false;                                        ///< it stands in the slot
+        Ogre::Vector3 position = Ogre::Vector3::ZERO;              ///< on the slot's node
         Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY; ///< on the slot's node
     };
 
@@ -208,46 +208,46 @@ private:
     Ogre::Entity* createBedEntity(std::unique_ptr<FadableMaterial>& material);
     void destroyBedEntity(Ogre::Entity*& entity, std::unique_ptr<FadableMaterial>& material);
 
-    bool mModelsCreated = false;                  ///< the plants are laid out
-    Ogre::SceneNode* mpNode = nullptr;            ///< child of the patch node, turned by index x 90 degrees; owned
-    int mIndex = -1;                              ///< 0 to 3
-    Ogre::Entity* mpSlotBed = nullptr;            ///< shown while the patch is built
-    std::unique_ptr<FadableMaterial> mpSlotBedAlphaObject;     ///< the bed's opacity
-    Ogre::Entity* mpWateredBed = nullptr;         ///< shown while the slot is watered
-    std::unique_ptr<FadableMaterial> mpWateredBedAlphaObject;  ///< the watered bed's opacity
-    bool mBig = true;                             ///< one plant per node "slot" + n
-    bool mLeaves = true;                          ///< the vegetable grows leaves
-    std::string mCropName;                        ///< the vegetable's name in its meshes' names
-    std::string mCropMaterial;                    ///< the material the vegetable's looks wear
-    std::vector<PlantLooks> mPlantLooks;          ///< per plant, drawn at the set-up
-    std::vector<Ogre::SceneNode*> mPlantNodes;    ///< per plant, its place; owned by the layout
-    std::vector<Model*> mVegetableModels;         ///< per plant, or null until shown; owned
-    std::vector<Model*> mBadVegetableModels;      ///< per plant, class 1, or null until shown; owned
-    std::vector<Model*> mFirstLeaves;             ///< per plant, or null until shown; owned
-    std::vector<Model*> mSecondLeaves;            ///< per plant, or null until shown; owned
-    std::vector<Model*> mBadFirstLeaves;          ///< per plant, class 1, or null until shown; owned
-    std::vector<Model*> mBadSecondLeaves;         ///< per plant, class 1, or null until shown; owned
-    std::vector<Model*> mVegetableShadows;        ///< per plant, or null until shown; owned
-    std::vector<Model*> mShownVegetables;         ///< per plant, the current look or null; not owned
-    std::vector<Model*> mShownFirstLeaves;        ///< per plant, or null; not owned
-    std::vector<Model*> mShownSecondLeaves;       ///< per plant, or null; not owned
-    bool mVegGrowing = false;                     ///< loaded with plants still growing
-    float mGrowth = 0.3f;                         ///< scale of the plant nodes
-    std::vector<Model*> mSeedModels;              ///< per plant, the seedling, or null while not set; owned
-    std::vector<Model*> mSeedShadows;             ///< per plant, or null while not set; owned
-    std::vector<int> mPlantStates;                ///< per plant, a PlantState
-    std::vector<int> mVegetableYieldType;         ///< per plant, its quality class 0 to 3
-    std::vector<EffectHandle*> mVegetableEffects; ///< per plant, its big-yield effect or null; owned
-    bool mPlanting = false;                       ///< seedlings are in the ground
-    bool mVegGrown = false;                       ///< the plants have grown
-    bool mHarvested = false;                      ///< the picking job finished
-    bool mSlotBuilt = false;                      ///< the bed is finished
-    int mWeedLevel = 0;                           ///< 0 to 5
-    std::vector<Weed> mWeeds;                     ///< 25, their looks drawn by restoreLook
-    std::unique_ptr<PlacedMeshSet> mpStandingWeeds; ///< without batches, the shown weeds on the slot's node
-    std::unique_ptr<Model> mpSlotModel;           ///< the plant layout
-    float mYieldLevel = 0.0f;                     ///< saved, not used otherwise
-    Patch* mpOwner = nullptr;                     ///< the patch
+    bool mModelsCreated = false;       ///< the plants are laid out
+    Ogre::SceneNode* mpNode = nullptr; ///< child of the patch node, turned by index x 90 degrees; owned
+    int mIndex = -1;                   ///< 0 to 3
+    Ogre::Entity* mpSlotBed = nullptr; ///< shown while the patch is built
+    std::unique_ptr<FadableMaterial> mpSlotBedAlphaObject;    ///< the bed's opacity
+    Ogre::Entity* mpWateredBed = nullptr;                     ///< shown while the slot is watered
+    std::unique_ptr<FadableMaterial> mpWateredBedAlphaObject; ///< the watered bed's opacity
+    bool mBig = true;                                         ///< one plant per node "slot" + n
+    bool mLeaves = true;                                      ///< the vegetable grows leaves
+    std::string mCropName;                                    ///< the vegetable's name in its meshes' names
+    std::string mCropMaterial;                                ///< the material the vegetable's looks wear
+    std::vector<PlantLooks> mPlantLooks;                      ///< per plant, drawn at the set-up
+    std::vector<Ogre::SceneNode*> mPlantNodes;                ///< per plant, its place; owned by the layout
+    std::vector<Model*> mVegetableModels;                     ///< per plant, or null until shown; owned
+    std::vector<Model*> mBadVegetableModels;                  ///< per plant, class 1, or null until shown; owned
+    std::vector<Model*> mFirstLeaves;                         ///< per plant, or null until shown; owned
+    std::vector<Model*> mSecondLeaves;                        ///< per plant, or null until shown; owned
+    std::vector<Model*> mBadFirstLeaves;                      ///< per plant, class 1, or null until shown; owned
+    std::vector<Model*> mBadSecondLeaves;                     ///< per plant, class 1, or null until shown; owned
+    std::vector<Model*> mVegetableShadows;                    ///< per plant, or null until shown; owned
+    std::vector<Model*> mShownVegetables;                     ///< per plant, the current look or null; not owned
+    std::vector<Model*> mShownFirstLeaves;                    ///< per plant, or null; not owned
+    std::vector<Model*> mShownSecondLeaves;                   ///< per plant, or null; not owned
+    bool mVegGrowing = false;                                 ///< loaded with plants still growing
+    float mGrowth = 0.3f;                                     ///< scale of the plant nodes
+    std::vector<Model*> mSeedModels;                          ///< per plant, the seedling, or null while not set; owned
+    std::vector<Model*> mSeedShadows;                         ///< per plant, or null while not set; owned
+    std::vector<int> mPlantStates;                            ///< per plant, a PlantState
+    std::vector<int> mVegetableYieldType;                     ///< per plant, its quality class 0 to 3
+    std::vector<EffectHandle*> mVegetableEffects;             ///< per plant, its big-yield effect or null; owned
+    bool mPlanting = false;                                   ///< seedlings are in the ground
+    bool mVegGrown = false;                                   ///< the plants have grown
+    bool mHarvested = false;                                  ///< the picking job finished
+    bool mSlotBuilt = false;                                  ///< the bed is finished
+    int mWeedLevel = 0;                                       ///< 0 to 5
+    std::vector<Weed> mWeeds;                                 ///< 25, their looks drawn by restoreLook
+    std::unique_ptr<PlacedMeshSet> mpStandingWeeds;           ///< without batches, the shown weeds on the slot's node
+    std::unique_ptr<Model> mpSlotModel;                       ///< the plant layout
+    float mYieldLevel = 0.0f;                                 ///< saved, not used otherwise
+    Patch* mpOwner = nullptr;                                 ///< the patch
 };
 
 } // namespace Game

@@ -1,8 +1,8 @@
 #include "game/content/PlanTileSet.h"
 
+#include "game/content/TileContentPlan.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
-#include "game/content/TileContentPlan.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/TilePlanIcon.h"
 #include "qor/QorAssert.h"
@@ -14,11 +14,7 @@
 namespace Game
 {
 
-PlanTileSet::PlanTileSet(TileContentType type, const std::vector<Tile*>& tiles)
-    : mTiles(tiles)
-    , mType(type)
-{
-}
+PlanTileSet::PlanTileSet(TileContentType type, const std::vector<Tile*>& tiles) : mTiles(tiles), mType(type) {}
 
 int PlanTileSet::getPrice() const
 {
@@ -29,8 +25,7 @@ int PlanTileSet::getPrice() const
 
 int PlanTileSet::getTilePrice(int type)
 {
-    const ContentTypeInfo* priced =
-        GameDesignData::single().findContentType(GameEnums::tileContentTypeName(type));
+    const ContentTypeInfo* priced = GameDesignData::single().findContentType(GameEnums::tileContentTypeName(type));
     return priced ? priced->price : 0;
 }
 
@@ -107,8 +102,8 @@ void PlanTileSet::fillToRectangle()
             TileContentPlan::getAdjacentTiles(mTiles, direction, &adjacent);
             for (Tile* tile : adjacent)
             {
-                const bool inside = tile->getX() >= minX && tile->getX() <= maxX && tile->getY() >= minY &&
-                                    tile->getY() <= maxY;
+                const bool inside =
+                    tile->getX() >= minX && tile->getX() <= maxX && tile->getY() >= minY && tile->getY() <= maxY;
                 if (inside && std::find(mTiles.begin(), mTiles.end(), tile) == mTiles.end())
                 {
                     addTile(tile);

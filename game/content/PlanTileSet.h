@@ -64,9 +64,9 @@ public:
     void setValid(bool valid) { mValid = valid; }
 
 private:
-    std::vector<Tile*> mTiles;       ///< in the order taken; not owned
+    std::vector<Tile*> mTiles;        ///< in the order taken; not owned
     TileContentType mType = TC_CLEAR; ///< TC_CLEAR: none chosen
-    bool mValid = true;              ///< the tiles may still make a plan
+    bool mValid = true;               ///< the tiles may still make a plan
 };
 
 } // namespace Game

@@ -34,8 +34,7 @@ Ogre::ColourValue withAlpha(Ogre::ColourValue colour, float alpha)
 }
 } // namespace
 
-TileConstructionIcon::TileConstructionIcon(Tile& tile)
-    : mTile(tile), mpNode(tile.getNode()->createChildSceneNode())
+TileConstructionIcon::TileConstructionIcon(Tile& tile) : mTile(tile), mpNode(tile.getNode()->createChildSceneNode())
 {
     mpNode->yaw(Ogre::Radian(-Ogre::Math::HALF_PI), Ogre::Node::TS_LOCAL);
 }

@@ -55,14 +55,14 @@ private:
     void setColours(const Ogre::ColourValue& main, const Ogre::ColourValue& darken);
     static const PlanColours::Colour& colour(PlanColours::Mode mode);
 
-    Tile& mTile;                               ///< the tile (which owns the icon)
-    Ogre::SceneNode* mpNode;                   ///< child of the tile's node
-    Ogre::Entity* mpIcon = nullptr;            ///< the construction entity, or null
-    Ogre::MaterialPtr mpMaterial;              ///< the private copy, or null
-    Ogre::ColourValue mSavedColour;            ///< the copy's main diffuse when made
-    float mSavedDarkenAlpha = 1.0f;            ///< the copy's darken diffuse alpha when made
+    Tile& mTile;                    ///< the tile (which owns the icon)
+    Ogre::SceneNode* mpNode;        ///< child of the tile's node
+    Ogre::Entity* mpIcon = nullptr; ///< the construction entity, or null
+    Ogre::MaterialPtr mpMaterial;   ///< the private copy, or null
+    Ogre::ColourValue mSavedColour; ///< the copy's main diffuse when made
+    float mSavedDarkenAlpha = 1.0f; ///< the copy's darken diffuse alpha when made
     int mMode = 0;
-    TileContentType mKind = TC_CLEAR;          ///< whose construction entity is shown
+    TileContentType mKind = TC_CLEAR; ///< whose construction entity is shown
 };
 
 } // namespace Game

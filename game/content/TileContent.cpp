@@ -102,8 +102,8 @@ void TileContent::restorePloughedShare(const Job& job, int toRestore)
     if (job.getTaskCount() <= 0)
         return;
     const float share = static_cast<float>(toRestore) / static_cast<float>(job.getTaskCount());
-    const int target =
-        static_cast<int>(std::floor(static_cast<float>(job.getFinishedTaskCount()) * share)) + getMaxFitness() - toRestore;
+    const int target = static_cast<int>(std::floor(static_cast<float>(job.getFinishedTaskCount()) * share)) +
+                       getMaxFitness() - toRestore;
     if (getFitness() < target)
         setFitness(target);
 }

@@ -209,23 +209,23 @@ protected:
     /// The kind's own fields back from its record (of the kind's type, checked).
     virtual void takeSavedKind(const SavedContent& saved);
 
-    float mEntryWeight = 1.0f;  ///< the weight of the workplace entries the content makes
+    float mEntryWeight = 1.0f; ///< the weight of the workplace entries the content makes
 
 private:
     Ogre::Entity* createSelectionMarker();
     void detachSelectionMarkers();
 
-    bool mOperational = false;                            ///< built
-    std::unique_ptr<TileContentProperties> mpProperties;  ///< the player's choice, or null
+    bool mOperational = false;                           ///< built
+    std::unique_ptr<TileContentProperties> mpProperties; ///< the player's choice, or null
     int mFitness = 0;
-    int mMaxFitness = 0;                                  ///< at most 6 through critical jobs
-    int mFitnessCarry = 0;                                ///< critical amount of an interrupted fitness job
-    TileContentPlan* mpTCPlan = nullptr;                  ///< not owned
-    bool mAlwaysVisible = false;                          ///< wild land
-    Ogre::SceneNode* mpNode = nullptr;                    ///< "tc_" + n; owned with what hangs on it
-    std::vector<Ogre::Entity*> mSelectionMarkers;         ///< owned, one per tile once first shown
-    std::unique_ptr<CriticalProgressBar> mpCriticalBar;   ///< crop contents only
-    TileContentManager* mpManager = nullptr;              ///< not owned
+    int mMaxFitness = 0;                                ///< at most 6 through critical jobs
+    int mFitnessCarry = 0;                              ///< critical amount of an interrupted fitness job
+    TileContentPlan* mpTCPlan = nullptr;                ///< not owned
+    bool mAlwaysVisible = false;                        ///< wild land
+    Ogre::SceneNode* mpNode = nullptr;                  ///< "tc_" + n; owned with what hangs on it
+    std::vector<Ogre::Entity*> mSelectionMarkers;       ///< owned, one per tile once first shown
+    std::unique_ptr<CriticalProgressBar> mpCriticalBar; ///< crop contents only
+    TileContentManager* mpManager = nullptr;            ///< not owned
 };
 
 } // namespace Game

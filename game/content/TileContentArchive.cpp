@@ -92,8 +92,7 @@ template <class T>
 class BoundedVector
 {
 public:
-    BoundedVector(std::vector<T>& items, std::size_t most, const char* what)
-        : mItems(items), mMost(most), mWhat(what)
+    BoundedVector(std::vector<T>& items, std::size_t most, const char* what) : mItems(items), mMost(most), mWhat(what)
     {
     }
 
@@ -283,10 +282,10 @@ template <class Archive>
 void serialize(Archive& archive, SavedPatchSlot& slot, unsigned int version)
 {
     refuseNewer(version, 0, "patch slot");
-    archive& make_nvp("index", slot.index) & make_nvp("yieldLevel", slot.yieldLevel) &
-        make_nvp("growth", slot.growth) & make_nvp("vegGrown", slot.vegGrown) &
-        make_nvp("vegGrowing", slot.vegGrowing) & make_nvp("harvested", slot.harvested) &
-        make_nvp("planting", slot.planting) & make_nvp("slotBuilt", slot.slotBuilt);
+    archive& make_nvp("index", slot.index) & make_nvp("yieldLevel", slot.yieldLevel) & make_nvp("growth", slot.growth) &
+        make_nvp("vegGrown", slot.vegGrown) & make_nvp("vegGrowing", slot.vegGrowing) &
+        make_nvp("harvested", slot.harvested) & make_nvp("planting", slot.planting) &
+        make_nvp("slotBuilt", slot.slotBuilt);
 }
 
 template <class Archive>
@@ -294,8 +293,8 @@ void serialize(Archive& archive, SavedPatch& patch, unsigned int version)
 {
     refuseNewer(version, 0, "patch");
     archive& make_nvp("TileContent", boost::serialization::base_object<SavedContent>(patch)) &
-        make_nvp("slots1", patch.slots[0]) & make_nvp("slots2", patch.slots[1]) &
-        make_nvp("slots3", patch.slots[2]) & make_nvp("slots4", patch.slots[3]) & make_nvp("weedy", patch.weedy);
+        make_nvp("slots1", patch.slots[0]) & make_nvp("slots2", patch.slots[1]) & make_nvp("slots3", patch.slots[2]) &
+        make_nvp("slots4", patch.slots[3]) & make_nvp("weedy", patch.weedy);
 }
 
 template <class Archive>
@@ -353,13 +352,13 @@ void serialize(Archive& archive, SavedPlan& plan, unsigned int version)
    reads it; when the reading throws, the archive lets go of the record
    without deleting it. So the set being read into takes every record as
    soon as it is made. */
-#define ORVALEN_SAVED_RECORD_MADE_BY_READ(Type)                                                    \
-    template <class Archive>                                                                       \
-    void load_construct_data(Archive& /*archive*/, Type* memory, const unsigned int /*version*/)   \
-    {                                                                                              \
-        Type* record = ::new (memory) Type;                                                        \
-        QOR_ASSERT(gContentReading);                                                               \
-        gContentReading->adopt(record);                                                            \
+#define ORVALEN_SAVED_RECORD_MADE_BY_READ(Type)                                                                        \
+    template <class Archive>                                                                                           \
+    void load_construct_data(Archive& /*archive*/, Type* memory, const unsigned int /*version*/)                       \
+    {                                                                                                                  \
+        Type* record = ::new (memory) Type;                                                                            \
+        QOR_ASSERT(gContentReading);                                                                                   \
+        gContentReading->adopt(record);                                                                                \
     }
 ORVALEN_SAVED_RECORD_MADE_BY_READ(SavedPlan)
 ORVALEN_SAVED_RECORD_MADE_BY_READ(SavedProperties)
@@ -743,7 +742,8 @@ private:
             if (!area)
                 refuse("a missing pile of fruit");
             claim(area, "pile of fruit");
-            if (!inRange(area->phase, 0.0f, 1.0f) || !inRange(area->pickX, -kMaxSavedPileDistance, kMaxSavedPileDistance) ||
+            if (!inRange(area->phase, 0.0f, 1.0f) ||
+                !inRange(area->pickX, -kMaxSavedPileDistance, kMaxSavedPileDistance) ||
                 !inRange(area->pickY, -kMaxSavedPileDistance, kMaxSavedPileDistance) ||
                 !inRange(area->pickZ, -kMaxSavedPileDistance, kMaxSavedPileDistance))
                 refuse("a pile of fruit out of range");
@@ -794,11 +794,11 @@ private:
     const SavedRecordSet& mRecords;
     const WorkManager& mWork;
     const TileContentManager::PlanList& mLive;
-    std::string mWhere;                        ///< the plan being checked
-    std::set<const SavedRecord*> mClaimed;     ///< records that have their owner
-    std::set<const Tile*> mTaken;              ///< tiles of the plans checked
-    std::set<const Workplace*> mWorkplaces;    ///< workplaces of the plans checked
-    std::set<unsigned> mGuids;                 ///< ids of the homes checked
+    std::string mWhere;                     ///< the plan being checked
+    std::set<const SavedRecord*> mClaimed;  ///< records that have their owner
+    std::set<const Tile*> mTaken;           ///< tiles of the plans checked
+    std::set<const Workplace*> mWorkplaces; ///< workplaces of the plans checked
+    std::set<unsigned> mGuids;              ///< ids of the homes checked
 };
 
 /// Makes the set the one that takes what the archive makes, while it lives.

@@ -52,10 +52,8 @@ std::map<int, TileContentFactory::Maker>& makers()
 const std::map<int, TileContentFactory::Maker>& ownKinds()
 {
     static const std::map<int, TileContentFactory::Maker> sOwn = {
-        {TC_PATCH, [] { return new Patch; }},
-        {TC_ORCHARD, [] { return new Orchard; }},
-        {TC_WILD, [] { return new Wild; }},
-        {TC_FIELD, [] { return new Field; }},
+        {TC_PATCH, [] { return new Patch; }}, {TC_ORCHARD, [] { return new Orchard; }},
+        {TC_WILD, [] { return new Wild; }},   {TC_FIELD, [] { return new Field; }},
         {TC_PARK, [] { return new Park; }},
     };
     return sOwn;
@@ -93,8 +91,10 @@ TileContentFactory::Registration::~Registration()
 }
 
 TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager)
-    : mpSceneManager(sceneManager), mpTilthClones(new MaterialClonePool("tb_Clone")),
-      mpBedClones(new MaterialClonePool("bed_Clone")), mpCropClones(new MaterialClonePool("crop_Clone"))
+    : mpSceneManager(sceneManager)
+    , mpTilthClones(new MaterialClonePool("tb_Clone"))
+    , mpBedClones(new MaterialClonePool("bed_Clone"))
+    , mpCropClones(new MaterialClonePool("crop_Clone"))
 {
     QOR_ASSERT(sceneManager != NULL);
     // Numbered by factory: the faders of an earlier one may still hold clones of their own pool.
@@ -144,8 +144,8 @@ void TileContentFactory::createContentNode(TileContentPlan* tcplan)
     TileContent* content = tcplan->getContent();
     QOR_ASSERT(content != NULL);
     const std::string name = "tc_" + number(++mCounter);
-    Ogre::SceneNode* node = mpSceneManager->getRootSceneNode()->createChildSceneNode(
-        name, tcplan->getContentPosition(), tcplan->getContentOrientation());
+    Ogre::SceneNode* node = mpSceneManager->getRootSceneNode()->createChildSceneNode(name, tcplan->getContentPosition(),
+                                                                                     tcplan->getContentOrientation());
     content->setNode(node);
 
     if (GameEnums::isCropContentChecked(content->getType()))
@@ -348,8 +348,8 @@ void TileContentFactory::createGroundFruitModels(const std::string& fruit, int v
                                                  std::vector<ModelPrototype*>& list)
 {
     for (int i = 1; i <= count; ++i)
-        list.push_back(new ModelPrototype(
-            mpSceneManager, "tree_" + fruit + "_fruits_ground" + number(variant) + "_" + number(i) + ".model"));
+        list.push_back(new ModelPrototype(mpSceneManager, "tree_" + fruit + "_fruits_ground" + number(variant) + "_" +
+                                                              number(i) + ".model"));
 }
 
 Ogre::Entity* TileContentFactory::addFishingSpot(Ogre::SceneNode* node, Ogre::Entity*& shadow)
@@ -460,8 +460,8 @@ Ogre::Entity* TileContentFactory::createPatchStage(int a, int b)
     return makeEntity("tilecontent_patch_build" + number(a) + number(b) + ".mesh", 27);
 }
 
-Ogre::Entity* TileContentFactory::createVegetableEntity(const std::string& name, int variant,
-                                                        const std::string& suffix, bool bad)
+Ogre::Entity* TileContentFactory::createVegetableEntity(const std::string& name, int variant, const std::string& suffix,
+                                                        bool bad)
 {
     return makeEntity("vegetable_" + name + variantSuffix(variant) + (bad ? "_bad" : "") + suffix + ".mesh");
 }

@@ -173,13 +173,14 @@ private:
     /// "_" + the variant, or empty for 0.
     static std::string variantSuffix(int variant);
 
-    Ogre::SceneManager* mpSceneManager;     ///< where everything is made
-    int mCounter = 0;                       ///< raised before each name
-    std::map<Ogre::Entity*, std::string> mConstructionClones; ///< the material copy made for each live construction entity
-    std::unique_ptr<MaterialClonePool> mpTilthClones;          ///< "tb_Clone" + a number; owned
-    std::unique_ptr<MaterialClonePool> mpBedClones;            ///< "bed_Clone" + a number; owned
-    std::shared_ptr<MaterialClonePool> mpFadeClones;           ///< "fade" + factory + "_Clone" + a number
-    std::unique_ptr<MaterialClonePool> mpCropClones;           ///< "crop_Clone" + a number; owned
+    Ogre::SceneManager* mpSceneManager; ///< where everything is made
+    int mCounter = 0;                   ///< raised before each name
+    std::map<Ogre::Entity*, std::string>
+        mConstructionClones;                          ///< the material copy made for each live construction entity
+    std::unique_ptr<MaterialClonePool> mpTilthClones; ///< "tb_Clone" + a number; owned
+    std::unique_ptr<MaterialClonePool> mpBedClones;   ///< "bed_Clone" + a number; owned
+    std::shared_ptr<MaterialClonePool> mpFadeClones;  ///< "fade" + factory + "_Clone" + a number
+    std::unique_ptr<MaterialClonePool> mpCropClones;  ///< "crop_Clone" + a number; owned
 };
 
 } // namespace Game

@@ -110,8 +110,7 @@ public:
     /// Pays for what a content plants; asserts "seedOf".
     void payForSeed(const ContentTypeInfo* seedOf, const Ogre::Vector3& position);
     void showCriticalNotice(const Ogre::Vector3& position, const std::string& picture);
-    void showCriticalNoticeWithText(const Ogre::Vector3& position, const std::string& picture,
-                                    const std::string& text);
+    void showCriticalNoticeWithText(const Ogre::Vector3& position, const std::string& picture, const std::string& text);
 
     // Parks
     void markParkPresent();
@@ -146,18 +145,18 @@ private:
     /// Makes the live plans of checked records over their tiles; none when one fails.
     void restoreSavedPlans(const std::vector<SavedPlan*>& saved, const std::vector<std::vector<Tile*>>& tiles);
 
-    WorkManager& mWorkManager;                    ///< makes and removes the plans' workplaces
-    ContentScenario& mScenario;                   ///< the running scenario
-    PlanList mPlans;                              ///< owned, creation or loading order
-    std::unique_ptr<TileContentFactory> mpFactory; ///< made here, deleted after the plans
+    WorkManager& mWorkManager;                      ///< makes and removes the plans' workplaces
+    ContentScenario& mScenario;                     ///< the running scenario
+    PlanList mPlans;                                ///< owned, creation or loading order
+    std::unique_ptr<TileContentFactory> mpFactory;  ///< made here, deleted after the plans
     std::vector<TileContentPlan*> mPendingRemovals; ///< queued; each also in mPlans, none twice
     /// The coops and the wild land of mPlans, in its order: the plans a step looks at.
     std::vector<TileContentPlan*> mStepped;
-    Ogre::Vector3 mIconDirection;                 ///< where corrals offset their animals' job icons
-    bool mHasParks = false;                       ///< the farm has a park
+    Ogre::Vector3 mIconDirection; ///< where corrals offset their animals' job icons
+    bool mHasParks = false;       ///< the farm has a park
     /// The spendable cash paid for the dearest item of the design at the last refresh of the planting cost.
     bool mPaidAllAtRefresh = false;
-    PropManager* mpPropManager = nullptr;         ///< the farm's props; not owned
+    PropManager* mpPropManager = nullptr; ///< the farm's props; not owned
 };
 
 } // namespace Game

@@ -251,8 +251,7 @@ void TileContentPlan::getAdjacentTiles(const std::vector<Tile*>& tiles, int dire
     }
 }
 
-void TileContentPlan::getBorderTiles(const std::vector<Tile*>& tiles, int direction,
-                                     std::vector<Tile*>* pBorderTiles)
+void TileContentPlan::getBorderTiles(const std::vector<Tile*>& tiles, int direction, std::vector<Tile*>* pBorderTiles)
 {
     QOR_ASSERT(pBorderTiles);
     for (Tile* tile : tiles)

@@ -145,11 +145,11 @@ public:
 private:
     static bool matchesShapeTemplate(const std::vector<Tile*>& tiles, const std::vector<ShapeTemplate>& shapes);
 
-    std::vector<Tile*> mTilesOccupied;          ///< not owned, in the order added
-    std::unique_ptr<TileContent> mpContent;     ///< owned; null until setContent
-    Workplace* mpWorkplace = nullptr;           ///< the work manager's
+    std::vector<Tile*> mTilesOccupied;      ///< not owned, in the order added
+    std::unique_ptr<TileContent> mpContent; ///< owned; null until setContent
+    Workplace* mpWorkplace = nullptr;       ///< the work manager's
     TileContentType mType = TC_CLEAR;
-    OrientedRect mPickRect;                     ///< where the pointer picks the plan
+    OrientedRect mPickRect; ///< where the pointer picks the plan
     Ogre::Vector3 mContentPosition = Ogre::Vector3::ZERO;
     Ogre::Quaternion mContentOrientation = Ogre::Quaternion::IDENTITY;
 };

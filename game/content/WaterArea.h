@@ -81,9 +81,9 @@ public:
     Model* getModel() const { return mpModel.get(); }
 
 private:
-    std::unique_ptr<Model> mpModel;     ///< the water, owned
-    int mFieldSetId = 0;                ///< the farm area the water belongs to
-    std::string mModelName;             ///< without ".model"
+    std::unique_ptr<Model> mpModel;      ///< the water, owned
+    int mFieldSetId = 0;                 ///< the farm area the water belongs to
+    std::string mModelName;              ///< without ".model"
     std::vector<Ogre::Vector2> mOutline; ///< ground points (x, z)
 };
 

@@ -486,8 +486,8 @@ void Wild::onActivityFinished(Activity* activity)
     {
         Tree& tree = *mpTrees->list[tag];
         const ContentTypeInfo* wood = GameDesignData::single().getContentType("wood");
-        const Ogre::Vector2 spot = activity->getSpots().empty() ? Ogre::Vector2::ZERO
-                                                                 : activity->getSpots().front()->getPosition();
+        const Ogre::Vector2 spot =
+            activity->getSpots().empty() ? Ogre::Vector2::ZERO : activity->getSpots().front()->getPosition();
         GameplayHub::single().fireProduced(wood, wood->revenue,
                                            Ogre::Vector3(spot.x, getNode()->_getDerivedPosition().y, spot.y));
         if (tree.state == Tree::TS_STANDING)
@@ -531,7 +531,8 @@ void Wild::prepareTreeJob(Job* job)
             continue;
         const Ogre::SceneNode* holder = wildHolderOf(*tree.model);
         const Ogre::Vector3 at = node->convertLocalToWorldPosition(holder->getPosition());
-        const Ogre::Vector3 facing = node->_getDerivedOrientation() * holder->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+        const Ogre::Vector3 facing =
+            node->_getDerivedOrientation() * holder->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
         std::unique_ptr<Activity> cut = wildActivity("tree_cut", static_cast<int>(i));
         cut->addSpot(new ActivitySpot(Ogre::Vector2(at.x, at.z), Ogre::Vector2(facing.x, facing.z).normalisedCopy()));
         job->addActivity(cut.release());

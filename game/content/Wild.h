@@ -34,9 +34,9 @@ struct Stone
         SS_LIFTED = 1,
         SS_GONE = 2,
     };
-    Model* model = nullptr;           ///< the stone's child model; owned by the detailed model
-    Ogre::Entity* entity = nullptr;   ///< its first entity
-    Ogre::Entity* shadow = nullptr;   ///< its second entity
+    Model* model = nullptr;         ///< the stone's child model; owned by the detailed model
+    Ogre::Entity* entity = nullptr; ///< its first entity
+    Ogre::Entity* shadow = nullptr; ///< its second entity
     int state = SS_LYING;
 };
 
@@ -63,12 +63,12 @@ public:
     /// The box while the tree's model is in the scene, else null.
     const OBB* getOcclusionBox() override;
 
-    Model* model = nullptr;         ///< the tree's child model; owned by the detailed model
-    Ogre::Entity* top = nullptr;    ///< the entity whose name ends "_top", the highlight target
-    Ogre::Entity* shadow = nullptr; ///< the entity whose name ends "_shadow"
+    Model* model = nullptr;                     ///< the tree's child model; owned by the detailed model
+    Ogre::Entity* top = nullptr;                ///< the entity whose name ends "_top", the highlight target
+    Ogre::Entity* shadow = nullptr;             ///< the entity whose name ends "_shadow"
     std::unique_ptr<SimpleAnimBlender> blender; ///< over the top entity's animations
     int state = TS_STANDING;
-    OBB box;                        ///< from the model's "box" node
+    OBB box; ///< from the model's "box" node
 };
 
 /** The trees of one wild tile, whose chop and fall animations run every

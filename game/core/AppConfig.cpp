@@ -141,9 +141,8 @@ void AppConfig::loadBuildConfig(const std::string& path)
     }
 
     po::options_description options("options", kOptionsLineLength);
-    options.add_options()
-        ("build.publisher", po::value<std::string>(&mBuildPublisher))
-        ("build.os", po::value<std::string>(&mBuildOs));
+    options.add_options()("build.publisher",
+                          po::value<std::string>(&mBuildPublisher))("build.os", po::value<std::string>(&mBuildOs));
     readConfigFile(in, path, options);
     // Platform details of the start follow it, so a misspelt one must not pass unseen.
     if (std::find(std::begin(kKnownOs), std::end(kKnownOs), mBuildOs) == std::end(kKnownOs))
@@ -161,26 +160,16 @@ void AppConfig::load(const std::string& path)
     }
 
     po::options_description options("options", kOptionsLineLength);
-    options.add_options()
-        ("ogre.render_system", po::value<std::string>(&mRenderSystem))
-        ("ogre.screen_width", po::value<int>(&mScreenWidth))
-        ("ogre.screen_height", po::value<int>(&mScreenHeight))
-        ("ogre.colour_depth", po::value<int>(&mColourDepth))
-        ("ogre.fullscreen", po::value<bool>(&mFullscreen))
-        ("ogre.fsaa", po::value<int>(&mFsaa))
-        ("ogre.monitor", po::value<int>(&mMonitor))
-        ("ogre.usepbuffers", po::value<bool>(&mUsePBuffers))
-        ("ogre.vsync", po::value<bool>(&mVSync))
-        ("user.language", po::value<std::string>(&mLanguage))
-        ("user.volume", po::value<int>(&mVolume))
-        ("user.scrolling", po::value<int>(&mScrolling))
-        ("user.mouse", po::value<int>(&mMouse))
-        ("user.tutorial", po::value<bool>(&mTutorial))
-        ("user.fps_limit", po::value<int>(&mFpsLimit))
-        ("dev.autosave", po::value<bool>(&mAutosaveOn))
-        ("dev.scenario_locks", po::value<bool>(&mScenarioLocksOn))
-        ("dev.live", po::value<bool>(&mLiveOn))
-        ("dev.live_url", po::value<std::string>(&mLiveUrl));
+    options.add_options()("ogre.render_system", po::value<std::string>(&mRenderSystem))(
+        "ogre.screen_width", po::value<int>(&mScreenWidth))("ogre.screen_height", po::value<int>(&mScreenHeight))(
+        "ogre.colour_depth", po::value<int>(&mColourDepth))("ogre.fullscreen", po::value<bool>(&mFullscreen))(
+        "ogre.fsaa", po::value<int>(&mFsaa))("ogre.monitor", po::value<int>(&mMonitor))(
+        "ogre.usepbuffers", po::value<bool>(&mUsePBuffers))("ogre.vsync", po::value<bool>(&mVSync))(
+        "user.language", po::value<std::string>(&mLanguage))("user.volume", po::value<int>(&mVolume))(
+        "user.scrolling", po::value<int>(&mScrolling))("user.mouse", po::value<int>(&mMouse))(
+        "user.tutorial", po::value<bool>(&mTutorial))("user.fps_limit", po::value<int>(&mFpsLimit))(
+        "dev.autosave", po::value<bool>(&mAutosaveOn))("dev.scenario_locks", po::value<bool>(&mScenarioLocksOn))(
+        "dev.live", po::value<bool>(&mLiveOn))("dev.live_url", po::value<std::string>(&mLiveUrl));
 
     // The player must mend or delete a bad file, so the message names it.
     try
@@ -204,8 +193,8 @@ void AppConfig::load(const std::string& path)
                         "Screen size too small, using " + std::to_string(defaults.mScreenWidth) + " x " +
                             std::to_string(defaults.mScreenHeight) + ": " + path + ": ogre.screen_width x " +
                             "ogre.screen_height is " + std::to_string(mScreenWidth) + " x " +
-                            std::to_string(mScreenHeight) + ", below " + std::to_string(kMinScreenWidth) +
-                            " x " + std::to_string(kMinScreenHeight),
+                            std::to_string(mScreenHeight) + ", below " + std::to_string(kMinScreenWidth) + " x " +
+                            std::to_string(kMinScreenHeight),
                         QOR::LL_WARNING);
         mScreenWidth = defaults.mScreenWidth;
         mScreenHeight = defaults.mScreenHeight;
@@ -249,8 +238,7 @@ void AppConfig::keepInRange(const std::string& path, const char* key, int& value
 void AppConfig::save() const
 {
     std::ostringstream out;
-    out << std::boolalpha
-        << "[ogre]\n"
+    out << std::boolalpha << "[ogre]\n"
         << "render_system=" << mRenderSystem << '\n'
         << "screen_width=" << mScreenWidth << '\n'
         << "screen_height=" << mScreenHeight << '\n'
@@ -324,9 +312,9 @@ bool AppConfig::findMatchingVideoMode(const std::vector<std::string>& possible, 
     {
         int width = 0;
         int height = 0;
-        const bool same = byNumbers ? parseVideoMode(value, width, height) && width == wantedWidth &&
-                                          height == wantedHeight
-                                    : value == wanted;
+        const bool same = byNumbers
+                              ? parseVideoMode(value, width, height) && width == wantedWidth && height == wantedHeight
+                              : value == wanted;
         if (same)
         {
             match = value;

@@ -9,7 +9,7 @@ namespace Game
 {
 
 /// Screen sizes as (width, height) in pixels, in the engine's order.
-typedef std::vector<std::pair<int, int> > VideoModeList;
+typedef std::vector<std::pair<int, int>> VideoModeList;
 
 /** The program's settings: the user's choices, read from and written back
     to the user folder's "appconfig.cfg"; the build settings of "build.cfg"

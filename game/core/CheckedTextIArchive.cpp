@@ -93,9 +93,8 @@ void CheckedTextIArchive::load_object(void* object, const boost::archive::detail
     text_iarchive_impl<CheckedTextIArchive>::load_object(object, serializer);
 }
 
-const boost::archive::detail::basic_pointer_iserializer*
-CheckedTextIArchive::load_pointer(void*& pointer, const boost::archive::detail::basic_pointer_iserializer* serializer,
-                                  PointerFinder finder)
+const boost::archive::detail::basic_pointer_iserializer* CheckedTextIArchive::load_pointer(
+    void*& pointer, const boost::archive::detail::basic_pointer_iserializer* serializer, PointerFinder finder)
 {
     // The class id and any class name are read before what the pointer
     // points to, which may hold pointers of its own.
@@ -119,8 +118,7 @@ void CheckedTextIArchive::load_override(boost::archive::class_id_type& id)
     const int read = id;
     const int known = static_cast<int>(mClasses.size());
     if (read < 0 || read > known)
-        throw Refusal("a class id " + std::to_string(read) + " where " + std::to_string(known) +
-                      " classes are known");
+        throw Refusal("a class id " + std::to_string(read) + " where " + std::to_string(known) + " classes are known");
     mObjectClass = nullptr;
     if (read < known)
     {

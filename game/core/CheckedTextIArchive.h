@@ -62,16 +62,15 @@ public:
     std::size_t remaining() const;
 
     /// What finds the pointer serializer of a class named in the archive.
-    using PointerFinder = const boost::archive::detail::basic_pointer_iserializer* (*)(
-        const boost::serialization::extended_type_info&);
+    using PointerFinder =
+        const boost::archive::detail::basic_pointer_iserializer* (*)(const boost::serialization::extended_type_info&);
 
     /** The library's entry points that give a class its id, in the order
         it gives them: each notes the class before the library does, so
         that a stored class id can be held against the classes known. */
     void load_object(void* object, const boost::archive::detail::basic_iserializer& serializer);
-    const boost::archive::detail::basic_pointer_iserializer*
-    load_pointer(void*& pointer, const boost::archive::detail::basic_pointer_iserializer* serializer,
-                 PointerFinder finder);
+    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
+        void*& pointer, const boost::archive::detail::basic_pointer_iserializer* serializer, PointerFinder finder);
     void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
 
 protected:

@@ -4,9 +4,7 @@ namespace Coll
 {
 
 CircleArea::CircleArea(const Ogre::Vector2& centre, float radius)
-    : mCentre(centre)
-    , mRadius(radius)
-    , mRadiusSq(radius * radius)
+    : mCentre(centre), mRadius(radius), mRadiusSq(radius * radius)
 {
 }
 

@@ -47,8 +47,6 @@ void DebugOverlay::onPreFrame(float)
     mPendingText.clear();
 }
 
-void DebugOverlay::onPostFrame(float)
-{
-}
+void DebugOverlay::onPostFrame(float) {}
 
 } // namespace Game

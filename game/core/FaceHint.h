@@ -36,11 +36,11 @@ private:
         TerrainFace* face;
     };
 
-    std::uint64_t mTreeGeneration = 0;      ///< of the tree the hint comes from; 0 for none
-    std::size_t mCell = 0;                  ///< the grid cell of the last point
+    std::uint64_t mTreeGeneration = 0;                            ///< of the tree the hint comes from; 0 for none
+    std::size_t mCell = 0;                                        ///< the grid cell of the last point
     float mMinX = 0.0f, mMinZ = 0.0f, mMaxX = 0.0f, mMaxZ = 0.0f; ///< where the hint answers
-    std::size_t mCount = 0;                 ///< faces kept, the last of them the one found
-    Face mFaces[kMostFaces];                ///< the leaf's faces in the cell that reach the box, in the leaf's order
+    std::size_t mCount = 0;                                       ///< faces kept, the last of them the one found
+    Face mFaces[kMostFaces]; ///< the leaf's faces in the cell that reach the box, in the leaf's order
 };
 
 } // namespace Game

@@ -103,8 +103,7 @@ private:
 } // namespace
 
 FolderArchive::FolderArchive(const std::string& name, bool readOnly)
-    : Ogre::Archive(name, kType)
-    , mpFolder(engineFolders().createInstance(name, readOnly))
+    : Ogre::Archive(name, kType), mpFolder(engineFolders().createInstance(name, readOnly))
 {
     mReadOnly = readOnly;
 }
@@ -195,9 +194,9 @@ const std::vector<FolderArchive::Entry>& FolderArchive::entries(const std::strin
             if (name == "." || name == "..")
                 continue;
             // Links and names of a file system that doesn't tell are asked about.
-            const bool folderEntry = entry->d_type == DT_DIR ||
-                                     ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                                      isFolder(path + name));
+            const bool folderEntry =
+                entry->d_type == DT_DIR ||
+                ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isFolder(path + name));
             found.push_back({name, folderEntry});
         }
         ::closedir(dir);

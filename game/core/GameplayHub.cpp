@@ -10,17 +10,50 @@ GameplayHub::GameplayHub() {}
 
 GameplayHub::~GameplayHub() {}
 
-void GameplayHub::addAnimable(Animable* animable) { mAnimables.add(animable); }
-void GameplayHub::removeAnimable(Animable* animable) { mAnimables.remove(animable); }
-void GameplayHub::sleepAnimable(Animable* animable) { mAnimables.sleep(animable); }
-void GameplayHub::wakeAnimable(Animable* animable) { mAnimables.wake(animable); }
-bool GameplayHub::isAnimableAwake(Animable* animable) const { return mAnimables.isAwake(animable); }
-void GameplayHub::addGameplayListener(GameplayListener* listener) { mGameplayListeners.add(listener); }
-void GameplayHub::removeGameplayListener(GameplayListener* listener) { mGameplayListeners.remove(listener); }
-void GameplayHub::addPreFrameListener(PreFrameListener* listener) { mPreFrameListeners.add(listener); }
-void GameplayHub::removePreFrameListener(PreFrameListener* listener) { mPreFrameListeners.remove(listener); }
-void GameplayHub::addPostFrameListener(PostFrameListener* listener) { mPostFrameListeners.add(listener); }
-void GameplayHub::removePostFrameListener(PostFrameListener* listener) { mPostFrameListeners.remove(listener); }
+void GameplayHub::addAnimable(Animable* animable)
+{
+    mAnimables.add(animable);
+}
+void GameplayHub::removeAnimable(Animable* animable)
+{
+    mAnimables.remove(animable);
+}
+void GameplayHub::sleepAnimable(Animable* animable)
+{
+    mAnimables.sleep(animable);
+}
+void GameplayHub::wakeAnimable(Animable* animable)
+{
+    mAnimables.wake(animable);
+}
+bool GameplayHub::isAnimableAwake(Animable* animable) const
+{
+    return mAnimables.isAwake(animable);
+}
+void GameplayHub::addGameplayListener(GameplayListener* listener)
+{
+    mGameplayListeners.add(listener);
+}
+void GameplayHub::removeGameplayListener(GameplayListener* listener)
+{
+    mGameplayListeners.remove(listener);
+}
+void GameplayHub::addPreFrameListener(PreFrameListener* listener)
+{
+    mPreFrameListeners.add(listener);
+}
+void GameplayHub::removePreFrameListener(PreFrameListener* listener)
+{
+    mPreFrameListeners.remove(listener);
+}
+void GameplayHub::addPostFrameListener(PostFrameListener* listener)
+{
+    mPostFrameListeners.add(listener);
+}
+void GameplayHub::removePostFrameListener(PostFrameListener* listener)
+{
+    mPostFrameListeners.remove(listener);
+}
 
 void GameplayHub::updateAnimables(float dt)
 {
@@ -38,7 +71,10 @@ void GameplayHub::firePostFrame(float dt)
     mPostFrameListeners.forEach([this, dt](PostFrameListener* listener) { listener->onPostFrame(dt * mTimeScale); });
 }
 
-void GameplayHub::clearAnimables() { mAnimables.clear(); }
+void GameplayHub::clearAnimables()
+{
+    mAnimables.clear();
+}
 
 void GameplayHub::clearAll()
 {

@@ -50,7 +50,7 @@ public:
     ~GameplayHub();
 
     void addAnimable(Animable* animable);
-    void removeAnimable(Animable* animable);     ///< every occurrence
+    void removeAnimable(Animable* animable); ///< every occurrence
     /** The Animable is not updated until it is woken, keeping its place in
         the order. An Animable sleeps while it has nothing to do, and every
         path that gives it work wakes it; one woken during the frame's walk

@@ -20,14 +20,7 @@ const int kAdvanceRounds = 32;
 const float kAdvanceTolerance = 0.001f;
 } // namespace
 
-Hermite::Hermite()
-    : mLength(0.0f)
-    , mCount(0)
-    , mpDebugNode(nullptr)
-    , mpDebugFirst(nullptr)
-    , mpDebugSecond(nullptr)
-{
-}
+Hermite::Hermite() : mLength(0.0f), mCount(0), mpDebugNode(nullptr), mpDebugFirst(nullptr), mpDebugSecond(nullptr) {}
 
 Hermite::~Hermite()
 {
@@ -71,8 +64,8 @@ bool Hermite::setPoints(const Ogre::Vector3* points, const Ogre::Vector3* startT
     return true;
 }
 
-bool Hermite::setPoints(const Ogre::Vector3& first, const Ogre::Vector3& second,
-                        const Ogre::Vector3& startTangent, const Ogre::Vector3& endTangent)
+bool Hermite::setPoints(const Ogre::Vector3& first, const Ogre::Vector3& second, const Ogre::Vector3& startTangent,
+                        const Ogre::Vector3& endTangent)
 {
     const Ogre::Vector3 points[2] = {first, second};
     const float times[2] = {0.0f, 1.0f};
@@ -146,7 +139,7 @@ float Hermite::getSegmentLength(int i, float s0, float s1) const
     QOR_ASSERT(mCount >= 2);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
-    QOR_ASSERT(i >= 0 && i < mCount-1);
+    QOR_ASSERT(i >= 0 && i < mCount - 1);
 #pragma GCC diagnostic pop
     s0 = std::max(s0, 0.0f);
     s1 = std::min(s1, 1.0f);
@@ -173,8 +166,7 @@ float Hermite::getLength(float t0, float t1) const
     float s0;
     findSegment(t0, first, s0);
     // The first segment whose end time is at or after t1.
-    const size_t last =
-        std::lower_bound(mTimes.begin() + 1, mTimes.end(), t1) - mTimes.begin() - 1;
+    const size_t last = std::lower_bound(mTimes.begin() + 1, mTimes.end(), t1) - mTimes.begin() - 1;
     const float s1 = (t1 - mTimes[last]) / (mTimes[last + 1] - mTimes[last]);
 
     if (first == last)

@@ -23,11 +23,11 @@ public:
     /** Copies count keys with their times and the count - 1 segment tangents.
         Refused (false, nothing changed) on a built curve, fewer than two
         keys, a missing array or key times that don't strictly ascend. */
-    bool setPoints(const Ogre::Vector3* points, const Ogre::Vector3* startTangents,
-                   const Ogre::Vector3* endTangents, const float* times, unsigned count);
+    bool setPoints(const Ogre::Vector3* points, const Ogre::Vector3* startTangents, const Ogre::Vector3* endTangents,
+                   const float* times, unsigned count);
     /// One segment from first (time 0) to second (time 1).
-    bool setPoints(const Ogre::Vector3& first, const Ogre::Vector3& second,
-                   const Ogre::Vector3& startTangent, const Ogre::Vector3& endTangent);
+    bool setPoints(const Ogre::Vector3& first, const Ogre::Vector3& second, const Ogre::Vector3& startTangent,
+                   const Ogre::Vector3& endTangent);
 
     /// Position at time t, clamped to the first and last keys.
     Ogre::Vector3 getPoint(float t) const;
@@ -72,11 +72,11 @@ private:
         their corner curves every frame, so they are worked out once. */
     std::vector<Ogre::Vector3> mSquareFactors;
     std::vector<Ogre::Vector3> mCubeFactors;
-    std::vector<float> mTimes;                 ///< key times, ascending
-    std::vector<float> mSegmentLengths;        ///< arc length of each whole segment
-    float mLength;                             ///< sum of mSegmentLengths
-    unsigned mCount;                           ///< number of keys
-    Ogre::SceneNode* mpDebugNode;              ///< owned debug drawing, or null
-    Ogre::MovableObject* mpDebugFirst;         ///< owned debug drawing, or null
-    Ogre::MovableObject* mpDebugSecond;        ///< owned debug drawing, or null
+    std::vector<float> mTimes;          ///< key times, ascending
+    std::vector<float> mSegmentLengths; ///< arc length of each whole segment
+    float mLength;                      ///< sum of mSegmentLengths
+    unsigned mCount;                    ///< number of keys
+    Ogre::SceneNode* mpDebugNode;       ///< owned debug drawing, or null
+    Ogre::MovableObject* mpDebugFirst;  ///< owned debug drawing, or null
+    Ogre::MovableObject* mpDebugSecond; ///< owned debug drawing, or null
 };

@@ -120,12 +120,30 @@ void Input::applyCallbacks()
         mpMultiTouch->setEventCallback(mEnabled ? this : nullptr);
 }
 
-void Input::addKeyListener(OIS::KeyListener* listener) { mKeyListeners.add(listener); }
-void Input::addMouseListener(OIS::MouseListener* listener) { mMouseListeners.add(listener); }
-void Input::addMultiTouchListener(OIS::MultiTouchListener* listener) { mTouchListeners.add(listener); }
-void Input::removeKeyListener(OIS::KeyListener* listener) { mKeyListeners.remove(listener); }
-void Input::removeMouseListener(OIS::MouseListener* listener) { mMouseListeners.remove(listener); }
-void Input::removeMultiTouchListener(OIS::MultiTouchListener* listener) { mTouchListeners.remove(listener); }
+void Input::addKeyListener(OIS::KeyListener* listener)
+{
+    mKeyListeners.add(listener);
+}
+void Input::addMouseListener(OIS::MouseListener* listener)
+{
+    mMouseListeners.add(listener);
+}
+void Input::addMultiTouchListener(OIS::MultiTouchListener* listener)
+{
+    mTouchListeners.add(listener);
+}
+void Input::removeKeyListener(OIS::KeyListener* listener)
+{
+    mKeyListeners.remove(listener);
+}
+void Input::removeMouseListener(OIS::MouseListener* listener)
+{
+    mMouseListeners.remove(listener);
+}
+void Input::removeMultiTouchListener(OIS::MultiTouchListener* listener)
+{
+    mTouchListeners.remove(listener);
+}
 
 bool Input::keyPressed(const OIS::KeyEvent& arg)
 {

@@ -54,8 +54,8 @@ public:
     void addKeyListener(OIS::KeyListener* listener);
     void addMouseListener(OIS::MouseListener* listener);
     void addMultiTouchListener(OIS::MultiTouchListener* listener);
-    void removeKeyListener(OIS::KeyListener* listener);         ///< every occurrence
-    void removeMouseListener(OIS::MouseListener* listener);     ///< every occurrence
+    void removeKeyListener(OIS::KeyListener* listener);               ///< every occurrence
+    void removeMouseListener(OIS::MouseListener* listener);           ///< every occurrence
     void removeMultiTouchListener(OIS::MultiTouchListener* listener); ///< every occurrence
 
     /// The last mouse move as a fraction of the window size, times the speed factor.
@@ -132,11 +132,11 @@ private:
     WalkList<OIS::MultiTouchListener> mTouchListeners; ///< hear every touch event
     int mWindowWidth = 0;                              ///< for touch positions
     int mWindowHeight = 0;
-    bool mEnabled = true;                              ///< whether the devices' events reach the wrapper
-    std::size_t mWindowHandle = 0;                     ///< the window the devices belong to; 0 before initDevices
-    int mHeldX = 0;                                    ///< pixels the pointer was put back by, not yet
-    int mHeldY = 0;                                    ///< taken off the device's motion
-    DeviceMouse mDeviceMouse{*this};                   ///< the mouse device's callback
+    bool mEnabled = true;            ///< whether the devices' events reach the wrapper
+    std::size_t mWindowHandle = 0;   ///< the window the devices belong to; 0 before initDevices
+    int mHeldX = 0;                  ///< pixels the pointer was put back by, not yet
+    int mHeldY = 0;                  ///< taken off the device's motion
+    DeviceMouse mDeviceMouse{*this}; ///< the mouse device's callback
 };
 
 } // namespace Game

@@ -45,10 +45,7 @@ void printRaw(const std::string& line)
 }
 }
 
-Translation::Translation(const std::string& langCode)
-    : mLangCode(langCode)
-{
-}
+Translation::Translation(const std::string& langCode) : mLangCode(langCode) {}
 
 void Translation::add(const std::string& key, const std::string& text)
 {
@@ -68,10 +65,7 @@ const std::string& Translation::get(const std::string& key) const
     return mTexts[it->second];
 }
 
-Language::Language()
-    : mActiveTrans(NULL)
-{
-}
+Language::Language() : mActiveTrans(NULL) {}
 
 Language::~Language() = default;
 
@@ -125,7 +119,8 @@ void Language::load(const std::string& path, const std::string& langFilter)
             if (firstUnit && langFilter.empty())
             {
                 if (isAvailLang(langCode))
-                    failLoad(path, "language " + QOR::clipText(langCode) + " listed twice in unit " + QOR::clipText(key));
+                    failLoad(path,
+                             "language " + QOR::clipText(langCode) + " listed twice in unit " + QOR::clipText(key));
                 addLanguage(langCode);
             }
 
@@ -138,8 +133,8 @@ void Language::load(const std::string& path, const std::string& langFilter)
             const pugi::xml_node content = XmlTree::firstElement(variant).first_child();
             if (!content)
                 continue;
-            std::string value = content.type() == pugi::node_element ? std::string(content.name())
-                                                                     : XmlTree::condensedText(content);
+            std::string value =
+                content.type() == pugi::node_element ? std::string(content.name()) : XmlTree::condensedText(content);
             std::replace(value.begin(), value.end(), kLineBreakMark, '\n');
             translation->second.add(key, value);
         }
@@ -229,7 +224,8 @@ const std::string& translate(const Game::Language& language, const std::string& 
     {
         QOR::logMessage(QOR::classChannel<Game::Language>(),
                         std::string("Fallback language ") + Game::kFallbackLanguage +
-                            " is not loaded; no text for key: " + key, QOR::LL_WARNING);
+                            " is not loaded; no text for key: " + key,
+                        QOR::LL_WARNING);
         return Game::emptyText();
     }
 }

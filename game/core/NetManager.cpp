@@ -57,9 +57,9 @@ struct NetManager::Connection
     const CurlLibrary& mCurl;
     CURL* mpHandle;
     std::mutex mMutex;
-    std::condition_variable mIdle;      ///< signalled when busy clears
-    bool mBusy = false;                 ///< guarded by mMutex
-    std::atomic<bool> mCancel{false};   ///< the manager goes: end the transfer now
+    std::condition_variable mIdle;    ///< signalled when busy clears
+    bool mBusy = false;               ///< guarded by mMutex
+    std::atomic<bool> mCancel{false}; ///< the manager goes: end the transfer now
 };
 
 namespace
@@ -152,10 +152,7 @@ class SendRequest
 public:
     SendRequest(std::shared_ptr<NetManager::Connection> connection, NetRequest* request, const std::string& host,
                 const std::string& path)
-        : mpConnection(std::move(connection))
-        , mpRequest(request)
-        , mHost(host)
-        , mPath(path)
+        : mpConnection(std::move(connection)), mpRequest(request), mHost(host), mPath(path)
     {
     }
 
@@ -209,8 +206,7 @@ private:
 NetManager* NetManager::msItself = nullptr;
 
 NetManager::NetManager()
-    : mConnectMilliseconds(kDefaultConnectMilliseconds)
-    , mTotalMilliseconds(kDefaultTotalMilliseconds)
+    : mConnectMilliseconds(kDefaultConnectMilliseconds), mTotalMilliseconds(kDefaultTotalMilliseconds)
 {
     QOR_ASSERT(msItself == NULL);
     msItself = this;

@@ -117,8 +117,8 @@ private:
 
     static NetManager* msItself; ///< the one instance, or null
 
-    bool mEnabled = false;                   ///< networking switch, copied by init
-    bool mConnectFailed = false;             ///< the connection could not be made: stay inert
+    bool mEnabled = false;                    ///< networking switch, copied by init
+    bool mConnectFailed = false;              ///< the connection could not be made: stay inert
     std::shared_ptr<Connection> mpConnection; ///< the reused handle and the busy flag; null until the first post
     std::string mHost;                        ///< online service, prefix of every path
     std::string mReferer;                     ///< sent with every post

@@ -17,9 +17,8 @@ namespace
 const float kParallelSlack = 0.00001f;
 
 /// The ray against a box given by centre, orientation and half sizes.
-bool rayHitsTurnedBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                      const Ogre::Vector3& centre, const Ogre::Quaternion& orientation,
-                      const Ogre::Vector3& halfSizes)
+bool rayHitsTurnedBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::Vector3& centre,
+                      const Ogre::Quaternion& orientation, const Ogre::Vector3& halfSizes)
 {
     const Ogre::Quaternion inverse = orientation.Inverse();
     const Ogre::Vector3 localOrigin = centre + inverse * (origin - centre);
@@ -112,12 +111,11 @@ bool OBB::intersectsRay(const Ogre::Vector3& origin, const Ogre::Vector3& direct
     return rayHitsTurnedBox(origin, direction, box.mCentre, box.mOrientation, box.mHalfSizes);
 }
 
-bool rayHitsNodeBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                    const Ogre::SceneNode* sceneNode)
+bool rayHitsNodeBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::SceneNode* sceneNode)
 {
     QOR_ASSERT(sceneNode);
-    return rayHitsTurnedBox(origin, direction, sceneNode->_getDerivedPosition(),
-                            sceneNode->_getDerivedOrientation(), sceneNode->_getDerivedScale() * 0.5f);
+    return rayHitsTurnedBox(origin, direction, sceneNode->_getDerivedPosition(), sceneNode->_getDerivedOrientation(),
+                            sceneNode->_getDerivedScale() * 0.5f);
 }
 
 bool rayHitsOrientedRect(const Ogre::Ray& ray, const OrientedRect& rect)

@@ -50,7 +50,6 @@ struct OrientedRect
 /** Whether the ray hits the node's box: a unit cube centred on the node and
     turned and scaled with it (half sizes are half the node's scale). The
     direction must be normalised, as for OgreUtils::rayHitsBox. */
-bool rayHitsNodeBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                    const Ogre::SceneNode* sceneNode);
+bool rayHitsNodeBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::SceneNode* sceneNode);
 /// Whether the ray hits the rectangle strictly inside its edges.
 bool rayHitsOrientedRect(const Ogre::Ray& ray, const OrientedRect& rect);

@@ -28,8 +28,8 @@ float signOf(float value)
 }
 
 /// Nearest point over the segments (points[i], points[i + 1]), i < count; the last may wrap.
-void closestPointOnSegments(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& points,
-                            size_t count, size_t& segment, Ogre::Vector2& closest)
+void closestPointOnSegments(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& points, size_t count,
+                            size_t& segment, Ogre::Vector2& closest)
 {
     float bestSquared = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < count; ++i)
@@ -51,10 +51,7 @@ void closestPointOnSegments(const Ogre::Vector2& point, const std::vector<Ogre::
 } // namespace
 
 Line2D::Line2D(const Ogre::Vector2& first, const Ogre::Vector2& second)
-    : mNormal((second - first).perpendicular())
-    , mD(-mNormal.dotProduct(first))
-    , mFirst(first)
-    , mSecond(second)
+    : mNormal((second - first).perpendicular()), mD(-mNormal.dotProduct(first)), mFirst(first), mSecond(second)
 {
 }
 
@@ -123,8 +120,8 @@ Ogre::Vector2 clampLength(const Ogre::Vector2& v, float maxLength)
 
 bool isNear(const Ogre::Vector2& point, const Ogre::Vector2& centre, const Ogre::Vector2& tolerance)
 {
-    return centre.x - tolerance.x < point.x && point.x < centre.x + tolerance.x &&
-           centre.y - tolerance.y < point.y && point.y < centre.y + tolerance.y;
+    return centre.x - tolerance.x < point.x && point.x < centre.x + tolerance.x && centre.y - tolerance.y < point.y &&
+           point.y < centre.y + tolerance.y;
 }
 
 Ogre::Vector3 lerp(const Ogre::Vector3& from, const Ogre::Vector3& to, float t)
@@ -197,8 +194,7 @@ Ogre::Vector2 rotateRandomly(const Ogre::Vector2& v, float fraction)
     return Ogre::Vector2(c * v.x - s * v.y, s * v.x + c * v.y);
 }
 
-bool turnNodeTowards(Ogre::SceneNode* pSceneNode, const Ogre::Vector3& direction, float maxStep,
-                     int* pTurnSign)
+bool turnNodeTowards(Ogre::SceneNode* pSceneNode, const Ogre::Vector3& direction, float maxStep, int* pTurnSign)
 {
     QOR_ASSERT(pSceneNode);
     const Ogre::Vector2 headingGround = getHeadingVector(pSceneNode->getOrientation());
@@ -218,30 +214,29 @@ bool turnNodeTowards(Ogre::SceneNode* pSceneNode, const Ogre::Vector3& direction
     return true;
 }
 
-void closestPointOnSegment(const Ogre::Vector2& point, const Ogre::Vector2& a, const Ogre::Vector2& b,
-                           float& t, Ogre::Vector2& closest)
+void closestPointOnSegment(const Ogre::Vector2& point, const Ogre::Vector2& a, const Ogre::Vector2& b, float& t,
+                           Ogre::Vector2& closest)
 {
     const Ogre::Vector2 ab = b - a;
     const float squaredLength = ab.squaredLength();
-    t = squaredLength > 0.0f ? Ogre::Math::Clamp((point - a).dotProduct(ab) / squaredLength, 0.0f, 1.0f)
-                             : 0.0f;
+    t = squaredLength > 0.0f ? Ogre::Math::Clamp((point - a).dotProduct(ab) / squaredLength, 0.0f, 1.0f) : 0.0f;
     closest = a + t * ab;
 }
 
-void closestPointOnPolyline(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& outline,
-                            size_t& segment, Ogre::Vector2& closest)
+void closestPointOnPolyline(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& outline, size_t& segment,
+                            Ogre::Vector2& closest)
 {
     closestPointOnSegments(point, outline, outline.size(), segment, closest);
 }
 
-void closestPointOnPath(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& path,
-                        size_t& segment, Ogre::Vector2& closest)
+void closestPointOnPath(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& path, size_t& segment,
+                        Ogre::Vector2& closest)
 {
     closestPointOnSegments(point, path, path.empty() ? 0 : path.size() - 1, segment, closest);
 }
 
-bool circleHitsSegment(const Ogre::Vector2& centre, float radius, const Ogre::Vector2& a,
-                       const Ogre::Vector2& b, Ogre::Vector2& closest)
+bool circleHitsSegment(const Ogre::Vector2& centre, float radius, const Ogre::Vector2& a, const Ogre::Vector2& b,
+                       Ogre::Vector2& closest)
 {
     float t;
     closestPointOnSegment(centre, a, b, t, closest);
@@ -274,8 +269,8 @@ float signedArea(const Ogre::Vector2& p, const Ogre::Vector2& q, const Ogre::Vec
 }
 } // namespace
 
-bool testSegments(const Ogre::Vector2& a, const Ogre::Vector2& b, const Ogre::Vector2& c,
-                  const Ogre::Vector2& d, float& t, Ogre::Vector2& point)
+bool testSegments(const Ogre::Vector2& a, const Ogre::Vector2& b, const Ogre::Vector2& c, const Ogre::Vector2& d,
+                  float& t, Ogre::Vector2& point)
 {
     const float a1 = signedArea(a, b, d);
     const float a2 = signedArea(a, b, c);
@@ -290,9 +285,8 @@ bool testSegments(const Ogre::Vector2& a, const Ogre::Vector2& b, const Ogre::Ve
     return true;
 }
 
-bool intersectOffsetSegment(const Ogre::Vector2& start, const Ogre::Vector2& offset,
-                            const Ogre::Vector2& b0, const Ogre::Vector2& b1, float distance,
-                            float& t, Ogre::Vector2& point)
+bool intersectOffsetSegment(const Ogre::Vector2& start, const Ogre::Vector2& offset, const Ogre::Vector2& b0,
+                            const Ogre::Vector2& b1, float distance, float& t, Ogre::Vector2& point)
 {
     const Ogre::Vector2 shift = (b1 - b0).perpendicular().normalisedCopy() * distance;
     return testSegments(start, start + offset, b0 + shift, b1 + shift, t, point);
@@ -314,8 +308,8 @@ bool isPointInPolygon(const Ogre::Vector2& point, const std::vector<Ogre::Vector
     return inside;
 }
 
-bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                const Ogre::AxisAlignedBox& box, Ogre::Vector3& hitPoint)
+bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::AxisAlignedBox& box,
+                Ogre::Vector3& hitPoint)
 {
     if (box.isNull())
         return false;
@@ -349,8 +343,7 @@ bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
     return true;
 }
 
-bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                const Ogre::AxisAlignedBox& box)
+bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::AxisAlignedBox& box)
 {
     Ogre::Vector3 hitPoint;
     return rayHitsBox(origin, direction, box, hitPoint);
@@ -398,14 +391,12 @@ void parsePointList(const std::string& text, std::vector<Ogre::Vector2>& points)
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            points.push_back(Ogre::StringConverter::parseVector2(text.substr(start, end - start),
-                                                                 Ogre::Vector2::ZERO));
+            points.push_back(Ogre::StringConverter::parseVector2(text.substr(start, end - start), Ogre::Vector2::ZERO));
         start = end + 1;
     }
 }
 
-std::string getChildAttribute(const TiXmlElement* element, const std::string& child,
-                              const std::string& attribute)
+std::string getChildAttribute(const TiXmlElement* element, const std::string& child, const std::string& attribute)
 {
     const TiXmlElement* childElement = element ? element->FirstChildElement(child) : nullptr;
     if (!childElement)

@@ -64,7 +64,10 @@ Ogre::Vector2 normaliseDiagonal(const Ogre::Vector2& v);
 Ogre::Vector2 clampLength(const Ogre::Vector2& v, float maxLength);
 /// Whether the point lies strictly inside the rectangle centre ± tolerance.
 bool isNear(const Ogre::Vector2& point, const Ogre::Vector2& centre, const Ogre::Vector2& tolerance);
-inline bool isNaN(float value) { return value != value; }
+inline bool isNaN(float value)
+{
+    return value != value;
+}
 
 // Interpolation.
 Ogre::Vector3 lerp(const Ogre::Vector3& from, const Ogre::Vector3& to, float t);
@@ -98,29 +101,28 @@ bool turnNodeTowards(Ogre::SceneNode* pSceneNode, const Ogre::Vector3& direction
 
 // Ground geometry.
 /// t in [0, 1] along a -> b and the point there; a segment without length gives t = 0.
-void closestPointOnSegment(const Ogre::Vector2& point, const Ogre::Vector2& a, const Ogre::Vector2& b,
-                           float& t, Ogre::Vector2& closest);
+void closestPointOnSegment(const Ogre::Vector2& point, const Ogre::Vector2& a, const Ogre::Vector2& b, float& t,
+                           Ogre::Vector2& closest);
 /** The nearest point on a closed outline (the last point joins the first).
     The outputs are written only when some segment is found. */
-void closestPointOnPolyline(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& outline,
-                            size_t& segment, Ogre::Vector2& closest);
+void closestPointOnPolyline(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& outline, size_t& segment,
+                            Ogre::Vector2& closest);
 /// As closestPointOnPolyline for an open path.
-void closestPointOnPath(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& path,
-                        size_t& segment, Ogre::Vector2& closest);
-bool circleHitsSegment(const Ogre::Vector2& centre, float radius, const Ogre::Vector2& a,
-                       const Ogre::Vector2& b, Ogre::Vector2& closest);
+void closestPointOnPath(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& path, size_t& segment,
+                        Ogre::Vector2& closest);
+bool circleHitsSegment(const Ogre::Vector2& centre, float radius, const Ogre::Vector2& a, const Ogre::Vector2& b,
+                       Ogre::Vector2& closest);
 /** Segments a0-a1 and b0-b1 crossing strictly inside both. On a crossing the
     distance from a0 and the point are written; otherwise distance is 0
     (parallel segments leave both alone). */
 bool intersectSegments(const Ogre::Vector2& a0, const Ogre::Vector2& a1, const Ogre::Vector2& b0,
                        const Ogre::Vector2& b1, float& distance, Ogre::Vector2& point);
 /// Crossing of a-b and c-d by signed areas; touching ends and collinear overlaps don't count.
-bool testSegments(const Ogre::Vector2& a, const Ogre::Vector2& b, const Ogre::Vector2& c,
-                  const Ogre::Vector2& d, float& t, Ogre::Vector2& point);
+bool testSegments(const Ogre::Vector2& a, const Ogre::Vector2& b, const Ogre::Vector2& c, const Ogre::Vector2& d,
+                  float& t, Ogre::Vector2& point);
 /// testSegments of start -> start + offset against b0-b1 moved sideways (to its left) by distance.
-bool intersectOffsetSegment(const Ogre::Vector2& start, const Ogre::Vector2& offset,
-                            const Ogre::Vector2& b0, const Ogre::Vector2& b1, float distance,
-                            float& t, Ogre::Vector2& point);
+bool intersectOffsetSegment(const Ogre::Vector2& start, const Ogre::Vector2& offset, const Ogre::Vector2& b0,
+                            const Ogre::Vector2& b1, float distance, float& t, Ogre::Vector2& point);
 /// Even-odd containment.
 bool isPointInPolygon(const Ogre::Vector2& point, const std::vector<Ogre::Vector2>& polygon);
 
@@ -131,10 +133,9 @@ bool isPointInPolygon(const Ogre::Vector2& point, const std::vector<Ogre::Vector
     absolute value) counts as parallel to that axis, so a very short
     direction is parallel to every axis and misses the box unless the
     origin lies inside it. */
-bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                const Ogre::AxisAlignedBox& box, Ogre::Vector3& hitPoint);
-bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
-                const Ogre::AxisAlignedBox& box);
+bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::AxisAlignedBox& box,
+                Ogre::Vector3& hitPoint);
+bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::AxisAlignedBox& box);
 /// Destroys every movable object attached to the node through its scene manager.
 void destroyAttachedObjects(Ogre::SceneNode* pSceneNode);
 void groupSubEntitiesByMaterial(Ogre::Entity* ent, SubEntitiesByMaterial& groups);
@@ -146,7 +147,6 @@ std::vector<std::string> tokenize(const std::string& text, const std::string& de
 void parsePointList(const std::string& text, std::vector<Ogre::Vector2>& points);
 /** The attribute's text of the first child element of that name; "" when the
     child lacks the attribute. Throws when there is no such child. */
-std::string getChildAttribute(const TiXmlElement* element, const std::string& child,
-                              const std::string& attribute);
+std::string getChildAttribute(const TiXmlElement* element, const std::string& child, const std::string& attribute);
 
 } // namespace OgreUtils

@@ -13,12 +13,7 @@
 namespace Game
 {
 
-
-Node::Node()
-    : leaf(false)
-    , sons{nullptr, nullptr, nullptr, nullptr}
-{
-}
+Node::Node() : leaf(false), sons{nullptr, nullptr, nullptr, nullptr} {}
 
 Node::~Node()
 {
@@ -29,10 +24,7 @@ Node::~Node()
     }
 }
 
-QuadTree::QuadTree()
-    : mpRoot(nullptr)
-{
-}
+QuadTree::QuadTree() : mpRoot(nullptr) {}
 
 QuadTree::~QuadTree()
 {
@@ -87,8 +79,7 @@ const double kCellMarginShare = 0.01;
 std::uint64_t sTreeGenerations = 0;
 } // namespace
 
-bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high,
-                             std::vector<IndexedLeaf>& leaves)
+bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high, std::vector<IndexedLeaf>& leaves)
 {
     if (!pNode->aabb.isFinite())
         return false;
@@ -191,8 +182,8 @@ void QuadTree::buildCells()
                         ++filled[cell];
                     else
                         mEntries[mCellStart[cell] + filled[cell]++] = {
-                            leaf.low.x, leaf.low.y, leaf.high.x, leaf.high.y, first,
-                            static_cast<std::uint32_t>(mCellFaces.size()) - first};
+                            leaf.low.x,  leaf.low.y, leaf.high.x,
+                            leaf.high.y, first,      static_cast<std::uint32_t>(mCellFaces.size()) - first};
                 }
         }
         if (pass == 0)

@@ -147,14 +147,15 @@ private:
 
     Node* mpRoot; ///< owned; null until built
 
-    std::vector<std::uint32_t> mCellStart; ///< per cell, row by row, its first entry; one more at the end; empty without cells
-    std::vector<CellEntry> mEntries;       ///< per cell, its leaves in the order the tree's lookup tries them
-    std::vector<TerrainFace*> mCellFaces;  ///< the entries' runs of borrowed faces
+    std::vector<std::uint32_t>
+        mCellStart; ///< per cell, row by row, its first entry; one more at the end; empty without cells
+    std::vector<CellEntry> mEntries;                 ///< per cell, its leaves in the order the tree's lookup tries them
+    std::vector<TerrainFace*> mCellFaces;            ///< the entries' runs of borrowed faces
     Ogre::Vector2 mCellOrigin = Ogre::Vector2::ZERO; ///< the low corner of the root's rectangle
     Ogre::Vector2 mCellsPerUnit = Ogre::Vector2::ZERO; ///< cells per world unit along x and z
-    int mCellsX = 0;                       ///< cells along x
-    int mCellsZ = 0;                       ///< cells along z
-    std::uint64_t mGeneration = 0;         ///< new at every build of the cells
+    int mCellsX = 0;                                   ///< cells along x
+    int mCellsZ = 0;                                   ///< cells along z
+    std::uint64_t mGeneration = 0;                     ///< new at every build of the cells
 };
 
 } // namespace Game

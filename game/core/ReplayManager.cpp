@@ -26,7 +26,7 @@ namespace
 const double kFrameTimeSteps = 100000000.0; ///< frame times are whole multiples of 1 / this
 const int kMaxKeyCode = 0xFF;
 const int kMaxMouseButton = OIS::MB_Button7;
-const int kMinMouseArea = 2; ///< positions are measured against area - 1
+const int kMinMouseArea = 2;       ///< positions are measured against area - 1
 const int kMaxMouseArea = 1 << 16; ///< wider or higher than any screen
 const float kMaxFrameTime = 1.0f;
 /// How every text archive starts; checked before the archive reader sees the file.
@@ -192,9 +192,7 @@ ReplayManager::InputRecord::InputRecord()
     mouseState.height = 50;
 }
 
-ReplayManager::ReplayManager(Input& input, const std::string& replayFolder)
-    : mInput(input)
-    , mReplayFolder(replayFolder)
+ReplayManager::ReplayManager(Input& input, const std::string& replayFolder) : mInput(input), mReplayFolder(replayFolder)
 {
 }
 
@@ -219,7 +217,8 @@ void ReplayManager::loadReplay(const std::string& name)
     if (!in)
     {
         std::error_code missing;
-        QOR_THROW(error + (std::filesystem::exists(path, missing) ? " (the file can't be read)" : " (there is no such file)"));
+        QOR_THROW(error +
+                  (std::filesystem::exists(path, missing) ? " (the file can't be read)" : " (there is no such file)"));
     }
     std::string start(std::char_traits<char>::length(kArchiveSignature), '\0');
     if (!in.read(&start[0], static_cast<std::streamsize>(start.size())) || start != kArchiveSignature)

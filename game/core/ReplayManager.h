@@ -46,10 +46,10 @@ public:
     struct InputRecord
     {
         int inputType = IT_DELTA_TIME;
-        int key = 0;                 ///< OIS key code, for key records
-        OIS::MouseState mouseState;  ///< for mouse records
-        int mouseButton = 0;         ///< OIS button id, for pressed and released
-        float dt = 0.0f;             ///< seconds, for frame times
+        int key = 0;                ///< OIS key code, for key records
+        OIS::MouseState mouseState; ///< for mouse records
+        int mouseButton = 0;        ///< OIS button id, for pressed and released
+        float dt = 0.0f;            ///< seconds, for frame times
 
         InputRecord();
     };
@@ -134,20 +134,20 @@ private:
     void appendKey(int type, const OIS::KeyEvent& arg);
     void appendMouse(int type, const OIS::MouseEvent& arg, int button);
 
-    Input& mInput;                    ///< gets the played events; not owned
-    std::string mReplayFolder;        ///< where replay files are read from
-    WalkList<Listener> mListeners;    ///< hear the end of a replay; not owned
-    unsigned mCurrentRecord = 0;      ///< next record to play
-    bool mPlaying = false;            ///< a replay feeds the input
-    bool mRegisterPending = false;    ///< register with the input on the next frame
-    bool mRegistered = false;         ///< listening to the input wrapper
-    bool mRecording = false;          ///< events and frame times are appended
-    bool mLoaded = false;             ///< a replay file was read
-    bool mNotesBackground = false;    ///< the replay played notes when background work was seen finished
-    int mBackgroundDone = 0;          ///< such notes played and not yet asked for
-    std::string mRecordingName;       ///< name of the recording, set by its starter
-    InputRecordList mInputRecords;    ///< frame times and events, in order
-    int mProfileId = -1;              ///< profile the recording belongs to
+    Input& mInput;                 ///< gets the played events; not owned
+    std::string mReplayFolder;     ///< where replay files are read from
+    WalkList<Listener> mListeners; ///< hear the end of a replay; not owned
+    unsigned mCurrentRecord = 0;   ///< next record to play
+    bool mPlaying = false;         ///< a replay feeds the input
+    bool mRegisterPending = false; ///< register with the input on the next frame
+    bool mRegistered = false;      ///< listening to the input wrapper
+    bool mRecording = false;       ///< events and frame times are appended
+    bool mLoaded = false;          ///< a replay file was read
+    bool mNotesBackground = false; ///< the replay played notes when background work was seen finished
+    int mBackgroundDone = 0;       ///< such notes played and not yet asked for
+    std::string mRecordingName;    ///< name of the recording, set by its starter
+    InputRecordList mInputRecords; ///< frame times and events, in order
+    int mProfileId = -1;           ///< profile the recording belongs to
 };
 
 } // namespace Game

@@ -47,8 +47,7 @@ void ResourceBuilder::loadResourceLocations(const std::string& basePath, const s
     addSection(file, subfolderSection, true);
     // Without a single location no model, texture or font could load.
     if (mLocationCount == 0)
-        QOR_THROW(configFile + ": no resource location in the sections System, General, Fonts or " +
-                  subfolderSection);
+        QOR_THROW(configFile + ": no resource location in the sections System, General, Fonts or " + subfolderSection);
 }
 
 void ResourceBuilder::addSection(const Ogre::ConfigFile& file, const std::string& section, bool withSubdirectories)
@@ -75,8 +74,8 @@ void ResourceBuilder::addSection(const Ogre::ConfigFile& file, const std::string
         }
         catch (const Ogre::Exception& e)
         {
-            QOR_THROW("Can't add resource location " + QOR::clipText(location) + " of type " +
-                      QOR::clipText(type) + where + ": " + e.getDescription());
+            QOR_THROW("Can't add resource location " + QOR::clipText(location) + " of type " + QOR::clipText(type) +
+                      where + ": " + e.getDescription());
         }
         ++mLocationCount;
 

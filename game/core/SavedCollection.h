@@ -107,7 +107,7 @@ public:
 private:
     static inline char sHelperKey = 0; ///< its address tells the archive's helpers apart
     std::set<const void*> mClaimed;
-    std::map<const void*, std::type_index> mKinds; ///< every record read that can be referred to
+    std::map<const void*, std::type_index> mKinds;                     ///< every record read that can be referred to
     std::vector<std::pair<const void*, void (*)(const void*)>> mNoted; ///< in reading order, with their deleters
 };
 
@@ -142,9 +142,7 @@ public:
     static constexpr std::size_t kMaxItems = 1u << 20;
 
     /// Reading refuses a count above maxItems.
-    explicit SavedCollection(Container& items, std::size_t maxItems = kMaxItems) : mItems(items), mMaxItems(maxItems)
-    {
-    }
+    explicit SavedCollection(Container& items, std::size_t maxItems = kMaxItems) : mItems(items), mMaxItems(maxItems) {}
 
     template <class Archive>
     void save(Archive& archive, unsigned int /*version*/) const

@@ -191,8 +191,9 @@ private:
             const Ogre::PropertyAbstractNode& property = static_cast<const Ogre::PropertyAbstractNode&>(*child);
             if (property.name != "zorder")
                 continue;
-            const bool valid = property.values.size() == 1 && property.values.front()->type == Ogre::ANT_ATOM &&
-                               isWholeNumberUpTo(property.values.front()->getValue(), ScriptErrorLog::kMaxOverlayZOrder);
+            const bool valid =
+                property.values.size() == 1 && property.values.front()->type == Ogre::ANT_ATOM &&
+                isWholeNumberUpTo(property.values.front()->getValue(), ScriptErrorLog::kMaxOverlayZOrder);
             if (!valid)
                 return "the overlay " + (object.cls == "overlay" ? object.name : object.cls) + " at line " +
                        std::to_string(property.line) + " needs a zorder from 0 to " +
@@ -228,8 +229,8 @@ ScriptErrorLog::~ScriptErrorLog()
         manager->setListener(nullptr);
 }
 
-void ScriptErrorLog::handleError(Ogre::ScriptCompiler* compiler, Ogre::uint32 code, const Ogre::String& file,
-                                 int line, const Ogre::String& msg)
+void ScriptErrorLog::handleError(Ogre::ScriptCompiler* compiler, Ogre::uint32 code, const Ogre::String& file, int line,
+                                 const Ogre::String& msg)
 {
     ++mErrorCount;
     std::string text = "Script error in " + file + " at line " + std::to_string(line) + ": " +
@@ -247,8 +248,7 @@ bool ScriptErrorLog::postConversion(Ogre::ScriptCompiler*, const Ogre::AbstractN
     if (problem.empty())
         return true;
     const std::string file = nodes->empty() ? std::string("?") : nodes->front()->file;
-    QOR::logMessage(QOR::classChannel<ScriptErrorLog>(), "Script refused: " + file + ": " + problem,
-                    QOR::LL_WARNING);
+    QOR::logMessage(QOR::classChannel<ScriptErrorLog>(), "Script refused: " + file + ": " + problem, QOR::LL_WARNING);
     if (mRefusal.empty())
         mRefusal = file + ": " + problem;
     return false;
@@ -368,8 +368,8 @@ void ScriptErrorLog::parseScript(Ogre::DataStreamPtr& stream, const std::string&
         const std::string text = stream->getAsString();
         if (checkText(mCurrentScript, text))
         {
-            Ogre::DataStreamPtr copy(new Ogre::MemoryDataStream(
-                mCurrentScript, const_cast<char*>(text.data()), text.size(), false, true));
+            Ogre::DataStreamPtr copy(
+                new Ogre::MemoryDataStream(mCurrentScript, const_cast<char*>(text.data()), text.size(), false, true));
             Ogre::ScriptCompilerManager::getSingleton().parseScript(copy, group);
         }
         mCurrentScript.clear();
@@ -412,7 +412,7 @@ bool ScriptErrorLog::compilesPrograms(const std::string& scriptName, const std::
     if (scriptNameEndsWith(scriptName, ".program"))
         return true;
     return scriptNameEndsWith(scriptName, ".material") && (text.find("vertex_program_ref") != std::string::npos ||
-                                                 text.find("fragment_program_ref") != std::string::npos);
+                                                           text.find("fragment_program_ref") != std::string::npos);
 }
 
 bool ScriptErrorLog::isInFolder(const std::string& location, const std::string& folder)

@@ -113,8 +113,8 @@ public:
 private:
     /// Runs the engine's reading of scripts, with the errors of initialiseAllResourceGroups.
     void readScripts(const std::function<void()>& read);
-    int mErrorCount = 0; ///< errors told since construction
-    std::string mRefusal; ///< what was wrong in the first script held back, or empty
+    int mErrorCount = 0;        ///< errors told since construction
+    std::string mRefusal;       ///< what was wrong in the first script held back, or empty
     std::string mCurrentScript; ///< the script being read, or empty
     std::string mCurrentGroup;  ///< the resource group whose scripts are read
 
@@ -125,13 +125,13 @@ private:
         std::string group;
         std::string folder; ///< its location's name, or empty when unknown
     };
-    bool mProgramsLater = false;             ///< readProgramsLater was called
-    std::vector<std::string> mTriggerFolders; ///< opening a file of these reads the late scripts
+    bool mProgramsLater = false;                    ///< readProgramsLater was called
+    std::vector<std::string> mTriggerFolders;       ///< opening a file of these reads the late scripts
     std::vector<std::string> mSelfContainedFolders; ///< ... only their own, for these
-    std::vector<std::string> mLateFolders;    ///< every script of these is left for later
-    std::vector<LateScript> mLateScripts;    ///< left unread so far, in reading order
-    bool mReadingLate = false;               ///< parseLateScripts is at work
-    std::function<void()> mLateScriptsRead;  ///< to do once the last late script is read, or empty
+    std::vector<std::string> mLateFolders;          ///< every script of these is left for later
+    std::vector<LateScript> mLateScripts;           ///< left unread so far, in reading order
+    bool mReadingLate = false;                      ///< parseLateScripts is at work
+    std::function<void()> mLateScriptsRead;         ///< to do once the last late script is read, or empty
 
     /// Whether the script declares programs or refers to them.
     static bool compilesPrograms(const std::string& scriptName, const std::string& text);

@@ -36,7 +36,8 @@ TerrainFace::GroundRect TerrainFace::reach() const
     const double zs[3] = {az + beyond * (2.0 * az - bz - cz), bz + beyond * (2.0 * bz - az - cz),
                           cz + beyond * (2.0 * cz - az - bz)};
     // And a margin for the rounding of the point's offsets from the corners.
-    const double largest = std::max({std::abs(ax), std::abs(az), std::abs(bx), std::abs(bz), std::abs(cx), std::abs(cz)});
+    const double largest =
+        std::max({std::abs(ax), std::abs(az), std::abs(bx), std::abs(bz), std::abs(cx), std::abs(cz)});
     const double margin = 1e-2 + 1e-5 * largest;
     return {static_cast<float>(std::min({xs[0], xs[1], xs[2]}) - margin),
             static_cast<float>(std::min({zs[0], zs[1], zs[2]}) - margin),

@@ -147,10 +147,7 @@ private:
         return static_cast<std::size_t>(it - tickets.begin());
     }
 
-    bool isAwakeAt(std::size_t index) const
-    {
-        return (mAwake[index / kWordBits] >> (index % kWordBits)) & 1u;
-    }
+    bool isAwakeAt(std::size_t index) const { return (mAwake[index / kWordBits] >> (index % kWordBits)) & 1u; }
 
     void setAwakeAt(std::size_t index, bool awake)
     {
@@ -239,16 +236,16 @@ private:
     /// Finds an object's entries in a long list without a scan.
     struct Index
     {
-        std::vector<std::uint64_t> tickets;                 ///< per entry, rising: its place after a close-up
-        std::unordered_multimap<T*, std::uint64_t> slots;   ///< each live entry's ticket, by object
-        std::uint64_t nextTicket = 0;                       ///< ticket of the next entry
+        std::vector<std::uint64_t> tickets;               ///< per entry, rising: its place after a close-up
+        std::unordered_multimap<T*, std::uint64_t> slots; ///< each live entry's ticket, by object
+        std::uint64_t nextTicket = 0;                     ///< ticket of the next entry
     };
 
-    std::vector<T*> mItems;              ///< entries in registration order; null marks one removed
-    std::vector<std::uint64_t> mAwake;   ///< one bit per entry, set while it is walked; clear for removed ones
-    std::unique_ptr<Index> mpIndex;      ///< made once the list grows long: a short one stays small
-    std::size_t mLive = 0;               ///< entries not removed
-    int mWalkDepth = 0;                  ///< number of walks in progress over this list
+    std::vector<T*> mItems;            ///< entries in registration order; null marks one removed
+    std::vector<std::uint64_t> mAwake; ///< one bit per entry, set while it is walked; clear for removed ones
+    std::unique_ptr<Index> mpIndex;    ///< made once the list grows long: a short one stays small
+    std::size_t mLive = 0;             ///< entries not removed
+    int mWalkDepth = 0;                ///< number of walks in progress over this list
 };
 
 } // namespace Game

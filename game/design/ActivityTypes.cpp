@@ -89,8 +89,8 @@ void ActivityProgressAnim::load(const TiXmlElement& element, const std::string& 
         const TiXmlAttribute* time = argument ? argument->Next() : nullptr;
         if (!time)
             DesignXml::fail("Animation mark needs event, argument and time", markElement, path);
-        marks.push_back(ActivityAnimMark{event->ValueStr(), argument->ValueStr(),
-                                         readDuration(markElement, *time, path)});
+        marks.push_back(
+            ActivityAnimMark{event->ValueStr(), argument->ValueStr(), readDuration(markElement, *time, path)});
     }
     if (!node || !node->ToText())
         DesignXml::fail("No animName in progress animation", element, path);
@@ -188,8 +188,10 @@ void ActivityTypeInfo::readTool(const TiXmlElement& element)
 void ActivityTypeInfo::readStaticTool(const TiXmlElement& element, const std::string& path)
 {
     staticToolName = DesignXml::requireAttribute(element, "name", path);
-    staticToolPos.x = DesignXml::requireFloat(element, "posX", DesignXml::requireAttribute(element, "posX", path), path);
-    staticToolPos.y = DesignXml::requireFloat(element, "posY", DesignXml::requireAttribute(element, "posY", path), path);
+    staticToolPos.x =
+        DesignXml::requireFloat(element, "posX", DesignXml::requireAttribute(element, "posX", path), path);
+    staticToolPos.y =
+        DesignXml::requireFloat(element, "posY", DesignXml::requireAttribute(element, "posY", path), path);
 }
 
 void ActivityTypeInfo::readProgress(const TiXmlElement& element, const std::string& path)

@@ -42,13 +42,13 @@ public:
         missing name text throws QOR::Exception. */
     void load(const TiXmlElement& element, const std::string& path);
 
-    std::string animName;           ///< the character animation to play
-    float walkDistPerCycle = 0.0f;  ///< distance walked per cycle; non-zero makes it a walking animation
-    float inTransitionTime = 0.0f;  ///< blend-in time, seconds
-    float outTransitionTime = 0.0f; ///< blend-out time, seconds
-    int type = AT_WORK;             ///< one of Type
-    bool inFirstCycleOnly = false;  ///< played in the first cycle of the activity only
-    int cycles = 1;                 ///< plays per activity cycle
+    std::string animName;                ///< the character animation to play
+    float walkDistPerCycle = 0.0f;       ///< distance walked per cycle; non-zero makes it a walking animation
+    float inTransitionTime = 0.0f;       ///< blend-in time, seconds
+    float outTransitionTime = 0.0f;      ///< blend-out time, seconds
+    int type = AT_WORK;                  ///< one of Type
+    bool inFirstCycleOnly = false;       ///< played in the first cycle of the activity only
+    int cycles = 1;                      ///< plays per activity cycle
     std::vector<ActivityAnimMark> marks; ///< events of the animation, in file order
 };
 
@@ -78,14 +78,15 @@ public:
     std::string rightTool;      ///< tool in the right hand; empty: none
     std::string leftTool;       ///< tool in the left hand; empty: none
     std::string staticToolName; ///< tool placed in the world while the activity runs; empty: none
-    Ogre::Vector2 staticToolPos = Ogre::Vector2::ZERO; ///< where the static tool stands
-    std::unique_ptr<ActivityProgressAnim> inAnim;  ///< played when the activity starts; may be null
-    std::unique_ptr<ActivityProgressAnim> outAnim; ///< played when it ends; may be null
+    Ogre::Vector2 staticToolPos = Ogre::Vector2::ZERO;                ///< where the static tool stands
+    std::unique_ptr<ActivityProgressAnim> inAnim;                     ///< played when the activity starts; may be null
+    std::unique_ptr<ActivityProgressAnim> outAnim;                    ///< played when it ends; may be null
     std::vector<std::unique_ptr<ActivityProgressAnim>> progressAnims; ///< played while it runs, in file order
-    std::string progressInfo;   ///< how the planner fits the progress animations: "walking_dependent", "content_dependent" or other
+    std::string
+        progressInfo; ///< how the planner fits the progress animations: "walking_dependent", "content_dependent" or other
     Ogre::Vector3 offset = Ogre::Vector3::ZERO; ///< used by the worker's tasks with the activity's spots
-    float walkDist = 0.0f;      ///< distance walked during the activity
-    float timePlan = 0.0f;      ///< planned duration, seconds
+    float walkDist = 0.0f;                      ///< distance walked during the activity
+    float timePlan = 0.0f;                      ///< planned duration, seconds
 
 private:
     void readOffset(const TiXmlElement& element, const std::string& path);

@@ -2,8 +2,8 @@
 
 #include "game/core/OgreUtils.h"
 #include "game/design/DesignRecords.h"
-#include "game/design/GameEnums.h"
 #include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/design/RuleTables.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -55,16 +55,11 @@ const int kMaxPopularity = 3;
 
 } // namespace
 
-DbQuery::DbQuery(const std::string& sql)
-    : mSql(sql)
-{
-}
+DbQuery::DbQuery(const std::string& sql) : mSql(sql) {}
 
 DbQuery::~DbQuery() = default;
 
-void DbQuery::checkColumns(sqlite3_stmt*)
-{
-}
+void DbQuery::checkColumns(sqlite3_stmt*) {}
 
 std::string DbQuery::columnText(sqlite3_stmt* stmt, int column)
 {
@@ -124,15 +119,14 @@ float DbQuery::columnFloat(sqlite3_stmt* stmt, int column, double min, double ma
     const double value = sqlite3_column_double(stmt, column);
     // Written so that NaN fails as well.
     if (!(value >= min && value <= max))
-        failColumn(stmt, column, formatNumber(value) + " is out of range (allowed: " + formatNumber(min) + " to " +
-                                     formatNumber(max) + ")");
+        failColumn(stmt, column,
+                   formatNumber(value) + " is out of range (allowed: " + formatNumber(min) + " to " +
+                       formatNumber(max) + ")");
     return static_cast<float>(value);
 }
 
 DesignDataQuery::DesignDataQuery(GameDesignData& data, const std::string& sql, RowReader reader)
-    : DbQuery(sql)
-    , mData(data)
-    , mReader(reader)
+    : DbQuery(sql), mData(data), mReader(reader)
 {
 }
 
@@ -320,10 +314,7 @@ void FoodsQuery::checkColumns(sqlite3_stmt* stmt)
     QOR_ASSERT(strcmp(sqlite3_column_name(stmt, 8), "id_rank") == 0);
 }
 
-ContentDbLoader::ContentDbLoader(GameDesignData& data)
-    : mData(data)
-{
-}
+ContentDbLoader::ContentDbLoader(GameDesignData& data) : mData(data) {}
 
 ContentDbLoader::~ContentDbLoader()
 {

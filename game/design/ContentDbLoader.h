@@ -45,8 +45,8 @@ protected:
 private:
     [[noreturn]] void failColumn(sqlite3_stmt* stmt, int column, const std::string& problem) const;
 
-    std::string mSql;    ///< the statement as sent to the database
-    int mRowNumber = 0;  ///< the row being converted, for messages
+    std::string mSql;   ///< the statement as sent to the database
+    int mRowNumber = 0; ///< the row being converted, for messages
 };
 
 /** A query whose rows go into the design data: one table of the design

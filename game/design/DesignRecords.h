@@ -74,15 +74,15 @@ class ContentTypeInfo
 public:
     const YieldInfo* getYieldInfo() const { return yieldInfo.get(); }
 
-    std::string name;         ///< key of the content
-    int home = 0;             ///< the tile-content kind (TileContentType)
-    int product = 0;          ///< the product kind (ProductType)
-    int price = 0;            ///< price of the content
-    int revenue = 0;          ///< base revenue of its product
-    int rank = 0;             ///< rank required to buy it
+    std::string name;           ///< key of the content
+    int home = 0;               ///< the tile-content kind (TileContentType)
+    int product = 0;            ///< the product kind (ProductType)
+    int price = 0;              ///< price of the content
+    int revenue = 0;            ///< base revenue of its product
+    int rank = 0;               ///< rank required to buy it
     std::string catalogPicture; ///< the item's own name (see above)
     int catalogCategory = 0;
-    int catalogRibbons = 0;   ///< the item's level; also that of a newborn animal of this content
+    int catalogRibbons = 0; ///< the item's level; also that of a newborn animal of this content
     std::unique_ptr<SpecificContentTypeInfo> specificInfo; ///< vegetable or flower-bed data, or null
     std::unique_ptr<YieldInfo> yieldInfo;                  ///< yield parameters, or null
 };
@@ -90,7 +90,7 @@ public:
 /// The sex of one animal type ("species_variant").
 struct AnimalInfo
 {
-    int contentId = 0;      ///< id of the content row the animal belongs to
+    int contentId = 0; ///< id of the content row the animal belongs to
     bool isMale = false;
     std::string animalName; ///< species + "_" + variant; key of the record
 };
@@ -128,13 +128,13 @@ struct ScenarioInfo
 {
     int id = 0;
     int countryId = 0;
-    std::string name;      ///< names the scenario's files
+    std::string name; ///< names the scenario's files
     int difficulty = 0;
-    int rank = 0;          ///< rank required to play it
-    int sequence = 0;      ///< position within its country
+    int rank = 0;     ///< rank required to play it
+    int sequence = 0; ///< position within its country
     bool available = false;
     int picture = 0;
-    int progress = 0;      ///< written by the main menu from the active profile
+    int progress = 0; ///< written by the main menu from the active profile
     /// The median score of the scenario's online players, written by the main
     /// menu from the greeting's reply; none until one arrives.
     std::optional<int> targetScore;

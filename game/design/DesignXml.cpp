@@ -39,8 +39,7 @@ void fail(const std::string& problem, const TiXmlElement& element, const std::st
     QOR_THROW(problem + " (" + describeElement(element) + " of " + path + ")");
 }
 
-const std::string& requireAttribute(const TiXmlElement& element, const std::string& name,
-                                    const std::string& path)
+const std::string& requireAttribute(const TiXmlElement& element, const std::string& name, const std::string& path)
 {
     const std::string* value = element.Attribute(name);
     if (!value)
@@ -90,8 +89,8 @@ float requireFloat(const TiXmlElement& element, const std::string& name, const s
     return static_cast<float>(requireNumber(element, name, text, path, min, max, false));
 }
 
-int requireInt(const TiXmlElement& element, const std::string& name, const std::string& text,
-               const std::string& path, int min, int max)
+int requireInt(const TiXmlElement& element, const std::string& name, const std::string& text, const std::string& path,
+               int min, int max)
 {
     return static_cast<int>(requireNumber(element, name, text, path, min, max, true));
 }

@@ -25,8 +25,7 @@ std::string describeElement(const TiXmlElement& element);
 [[noreturn]] void fail(const std::string& problem, const TiXmlElement& element, const std::string& path);
 
 /// The attribute's text; a missing attribute fails naming the element and the file.
-const std::string& requireAttribute(const TiXmlElement& element, const std::string& name,
-                                    const std::string& path);
+const std::string& requireAttribute(const TiXmlElement& element, const std::string& name, const std::string& path);
 
 /// Magnitude no number of the design files reaches; beyond it a value is damage.
 const double kMaxDesignNumber = 1.0e6;
@@ -41,8 +40,8 @@ bool parseNumber(const std::string& text, double& value);
 float requireFloat(const TiXmlElement& element, const std::string& name, const std::string& text,
                    const std::string& path, double min = -kMaxDesignNumber, double max = kMaxDesignNumber);
 /// As requireFloat, for a whole number.
-int requireInt(const TiXmlElement& element, const std::string& name, const std::string& text,
-               const std::string& path, int min, int max);
+int requireInt(const TiXmlElement& element, const std::string& name, const std::string& text, const std::string& path,
+               int min, int max);
 
 } // namespace DesignXml
 } // namespace Game

@@ -34,10 +34,7 @@ int revenueShare(float factor, int revenue)
 
 } // namespace
 
-GameDesignData::GameDesignData()
-    : mpRuleTables(new RuleTables)
-{
-}
+GameDesignData::GameDesignData() : mpRuleTables(new RuleTables) {}
 
 GameDesignData::~GameDesignData() = default;
 
@@ -198,8 +195,8 @@ void GameDesignData::addHead(std::unique_ptr<BodyPartInfo> head)
 }
 
 template <class Record>
-void GameDesignData::storeReplacing(std::map<std::string, std::unique_ptr<Record>>& map,
-                                    const std::string& name, std::unique_ptr<Record> record)
+void GameDesignData::storeReplacing(std::map<std::string, std::unique_ptr<Record>>& map, const std::string& name,
+                                    std::unique_ptr<Record> record)
 {
     std::unique_ptr<Record>& slot = map[name];
     if (slot)
@@ -269,10 +266,14 @@ int GetMaxCows(int tiles)
 {
     switch (tiles)
     {
-    case 2: return 3;
-    case 4: return 7;
-    case 6: return 10;
-    default: break;
+    case 2:
+        return 3;
+    case 4:
+        return 7;
+    case 6:
+        return 10;
+    default:
+        break;
     }
     QOR_ASSERT_MSG(false, "GetMaxCows: wrong number of tiles.");
     return 0;

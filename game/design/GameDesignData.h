@@ -106,17 +106,17 @@ private:
     void deriveYieldRevenues();
     void buildCountryScenarioLists();
 
-    ActivityTypeMap mActivityTypes;            ///< from the activities file
-    std::unique_ptr<RuleTables> mpRuleTables;  ///< from the rule spreadsheet; rank points from the database
-    PropTypeMap mPropTypes;                    ///< table props
-    FoodTypeMap mFoodTypes;                    ///< table foods
-    ParkTemplateMap mParkTemplates;            ///< from the parks file
-    ContentTypeMap mContentTypes;              ///< table contents and one recipe per food
-    AnimalInfoMap mAnimalInfos;                ///< table animals, by animal name
-    CountryList mCountries;                    ///< table countries, database order
-    ScenarioList mScenarios;                   ///< table scenarios, database order
-    BodyPartList mBodies;                      ///< table character_bodies, database order
-    BodyPartList mHeads;                       ///< table character_heads, database order
+    ActivityTypeMap mActivityTypes;           ///< from the activities file
+    std::unique_ptr<RuleTables> mpRuleTables; ///< from the rule spreadsheet; rank points from the database
+    PropTypeMap mPropTypes;                   ///< table props
+    FoodTypeMap mFoodTypes;                   ///< table foods
+    ParkTemplateMap mParkTemplates;           ///< from the parks file
+    ContentTypeMap mContentTypes;             ///< table contents and one recipe per food
+    AnimalInfoMap mAnimalInfos;               ///< table animals, by animal name
+    CountryList mCountries;                   ///< table countries, database order
+    ScenarioList mScenarios;                  ///< table scenarios, database order
+    BodyPartList mBodies;                     ///< table character_bodies, database order
+    BodyPartList mHeads;                      ///< table character_heads, database order
     /// Records whose name a later record took while loading; kept, unreachable, until the end.
     std::vector<std::shared_ptr<const void>> mReplacedRecords;
 };

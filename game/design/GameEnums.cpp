@@ -348,10 +348,14 @@ const char* characterRoleName(int role)
 {
     switch (role)
     {
-    case Game::CR_FAMILY: return "CR_FAMILY";
-    case Game::CR_SERVANT: return "CR_SERVANT";
-    case Game::CR_LABOURER: return "CR_LABOURER";
-    default: return "CR_UNSET";
+    case Game::CR_FAMILY:
+        return "CR_FAMILY";
+    case Game::CR_SERVANT:
+        return "CR_SERVANT";
+    case Game::CR_LABOURER:
+        return "CR_LABOURER";
+    default:
+        return "CR_UNSET";
     }
 }
 
@@ -359,10 +363,14 @@ const char* goalKindName(int kind)
 {
     switch (kind)
     {
-    case Game::G_PRIMARY: return "G_PRIMARY";
-    case Game::G_REGULAR: return "G_REGULAR";
-    case Game::G_TROPHY: return "G_TROPHY";
-    default: break;
+    case Game::G_PRIMARY:
+        return "G_PRIMARY";
+    case Game::G_REGULAR:
+        return "G_REGULAR";
+    case Game::G_TROPHY:
+        return "G_TROPHY";
+    default:
+        break;
     }
     QOR_ASSERT(false);
     return "";

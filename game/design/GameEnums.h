@@ -254,19 +254,19 @@ namespace GameEnums
 
 typedef std::map<std::string, int> NameTable;
 
-extern NameTable gProductTypes;           ///< C_
-extern NameTable gTileContentTypes;       ///< TC_
-extern NameTable gWorkTypes;              ///< W_ work
-extern NameTable gContentEffectTypes;     ///< CE_
-extern NameTable gFoodEffectTypes;        ///< FE_
-extern NameTable gTraitTagTypes;          ///< T_
-extern NameTable gAgeTypes;               ///< A_
-extern NameTable gSkillTypes;             ///< S_
-extern NameTable gJobWeightTypes;         ///< J_
+extern NameTable gProductTypes;            ///< C_
+extern NameTable gTileContentTypes;        ///< TC_
+extern NameTable gWorkTypes;               ///< W_ work
+extern NameTable gContentEffectTypes;      ///< CE_
+extern NameTable gFoodEffectTypes;         ///< FE_
+extern NameTable gTraitTagTypes;           ///< T_
+extern NameTable gAgeTypes;                ///< A_
+extern NameTable gSkillTypes;              ///< S_
+extern NameTable gJobWeightTypes;          ///< J_
 extern NameTable gCharacterAttributeTypes; ///< CA_
-extern NameTable gWeatherTypes;           ///< W_ weather
-extern NameTable gTutorialTriggers;       ///< TT_
-extern NameTable gSkillLevelTypes;        ///< L_
+extern NameTable gWeatherTypes;            ///< W_ weather
+extern NameTable gTutorialTriggers;        ///< TT_
+extern NameTable gSkillLevelTypes;         ///< L_
 
 /// Fills the thirteen tables; running it again changes nothing.
 void init();

@@ -106,7 +106,7 @@ std::string drawName(const Game::Language& language, const std::string& key, int
 
 /// The parts of one sex, in database order; none throws.
 std::vector<const Game::BodyPartInfo*> partsOfSex(const Game::GameDesignData::BodyPartList& parts, bool male,
-                                                 const char* what)
+                                                  const char* what)
 {
     std::vector<const Game::BodyPartInfo*> matching;
     for (const std::unique_ptr<Game::BodyPartInfo>& part : parts)
@@ -157,11 +157,16 @@ float animalSkillDivisor(int animalsLevel)
 {
     switch (animalsLevel)
     {
-    case 0: return 6.0f;
-    case 1: return 4.0f;
-    case 2: return 3.0f;
-    case 3: return 2.0f;
-    default: return 0.0f;
+    case 0:
+        return 6.0f;
+    case 1:
+        return 4.0f;
+    case 2:
+        return 3.0f;
+    case 3:
+        return 2.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -224,12 +229,17 @@ int getFitnessTier(const Game::ContentTypeInfo* content)
     switch (content->getYieldInfo()->fitnessWeight)
     {
     case 0:
-    case 1: return 1;
+    case 1:
+        return 1;
     case 2:
-    case 3: return 2;
+    case 3:
+        return 2;
     case 4:
-    case 5: return 3;
-    default: QOR_ASSERT(false); return 0;
+    case 5:
+        return 3;
+    default:
+        QOR_ASSERT(false);
+        return 0;
     }
 }
 

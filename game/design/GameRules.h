@@ -47,8 +47,8 @@ struct BodyChoice
 class CoopTimer
 {
 public:
-    static const float kStepSeconds;   ///< length of one fixed step, 0.04 s
-    static const int kStepsPerPeriod;  ///< steps in ten seconds
+    static const float kStepSeconds;  ///< length of one fixed step, 0.04 s
+    static const int kStepsPerPeriod; ///< steps in ten seconds
 
     void step() { ++mSteps; }
     bool isDue() const { return mSteps >= kStepsPerPeriod; }

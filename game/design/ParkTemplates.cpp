@@ -5,7 +5,6 @@
 
 #include <tinyxml.h>
 
-
 namespace Game
 {
 

@@ -29,8 +29,8 @@ public:
         "name" or an entry point without "x" or "y" throws QOR::Exception. */
     void load(const TiXmlElement& element, const std::string& path);
 
-    std::string name;      ///< key of the template
-    std::string modelName; ///< model file of the park; empty: none
+    std::string name;                        ///< key of the template
+    std::string modelName;                   ///< model file of the park; empty: none
     std::unique_ptr<TiXmlElement> flowerBed; ///< copy of the flower-bed description; null: no bed
     std::vector<Ogre::Vector2> entryPoints;  ///< local ground points (x, z) where visitors enter
 };

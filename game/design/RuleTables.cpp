@@ -26,10 +26,19 @@ double toNumber(const std::string& text)
     return value;
 }
 /// Whole-number cells drop a fraction, as the spreadsheet's own integer cells do.
-int toInt(const std::string& text) { return static_cast<int>(toNumber(text)); }
-float toFloat(const std::string& text) { return static_cast<float>(toNumber(text)); }
+int toInt(const std::string& text)
+{
+    return static_cast<int>(toNumber(text));
+}
+float toFloat(const std::string& text)
+{
+    return static_cast<float>(toNumber(text));
+}
 /// Cells hold percentages where the game wants fractions.
-float percent(float value) { return static_cast<float>(value * 0.01); }
+float percent(float value)
+{
+    return static_cast<float>(value * 0.01);
+}
 
 /// Quality levels a harvest is split into.
 const int kQualityLevels = 4;
@@ -40,8 +49,8 @@ template <class T>
 const T& rowAt(const std::vector<T>& rows, int index, const char* table)
 {
     if (index < 0 || index >= static_cast<int>(rows.size()))
-        QOR_THROW(std::string("Rule table index out of range: \"") + table + "\" has no row " +
-                  std::to_string(index) + " (rows: " + std::to_string(rows.size()) + ")");
+        QOR_THROW(std::string("Rule table index out of range: \"") + table + "\" has no row " + std::to_string(index) +
+                  " (rows: " + std::to_string(rows.size()) + ")");
     return rows[static_cast<size_t>(index)];
 }
 
@@ -58,9 +67,7 @@ const T& rowAt(const std::vector<T>& rows, int index, const char* table)
 // --- table readers --------------------------------------------------------
 
 RuleTableFeeder::RuleTableFeeder(RuleTables& owner, int rowsToSkip, int minCells)
-    : owner(owner)
-    , rowsToSkip(rowsToSkip)
-    , minCells(minCells)
+    : owner(owner), rowsToSkip(rowsToSkip), minCells(minCells)
 {
 }
 
@@ -261,8 +268,8 @@ public:
         const int cookPlaces = toInt(c[1]);
         const int capacity = toInt(c[2]);
         if (cookPlaces < 1 || capacity < 1)
-            QOR_THROW("A house level needs a cook place and a bed at least: level " + std::to_string(level) +
-                      " has " + std::to_string(cookPlaces) + " and " + std::to_string(capacity));
+            QOR_THROW("A house level needs a cook place and a bed at least: level " + std::to_string(level) + " has " +
+                      std::to_string(cookPlaces) + " and " + std::to_string(capacity));
         owner.mHouseUpgrades.push_back(std::make_pair(cookPlaces, capacity));
     }
 };
@@ -362,8 +369,8 @@ int readWorksheet(RuleTables& tables, const TiXmlElement& sheet, const std::stri
         }
         catch (const QOR::Exception& e)
         {
-            rethrowWithContext(e, "table \"" + tableName + "\", row " + std::to_string(rowIndex) +
-                                      ", line " + std::to_string(row.Row()) + " of " + path);
+            rethrowWithContext(e, "table \"" + tableName + "\", row " + std::to_string(rowIndex) + ", line " +
+                                      std::to_string(row.Row()) + " of " + path);
         }
     };
 

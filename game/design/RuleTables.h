@@ -25,9 +25,9 @@ struct SkillImpactRow
 /// One age group: one row of "aging".
 struct AgingRow
 {
-    int start = 0;              ///< first age of the group, in years
+    int start = 0; ///< first age of the group, in years
     AgeType ageType = A_NEWBORN;
-    int vitalityBonus = 0;      ///< added to the vitality of people of that age
+    int vitalityBonus = 0; ///< added to the vitality of people of that age
 };
 
 /// What one work type is: one row of "job attributes". A work type
@@ -45,10 +45,10 @@ struct JobAttributes
     int maxWorkersFor(bool hasGroups, int openGroups, int unfinishedActivities) const;
 
     WorkType workType = W_NONE;
-    SkillType skill = S_TILTH;              ///< the skill the work trains and depends on
+    SkillType skill = S_TILTH; ///< the skill the work trains and depends on
     JobWeightType jobWeight = J_LIGHT;
     ContentEffectType contentEffect = CE_NONE; ///< what critical work does to the content
-    int amountPerActivity = 0; ///< critical amount added per activity of a job
+    int amountPerActivity = 0;                 ///< critical amount added per activity of a job
     int amountPerItem = 0;     ///< follow-up critical amount per activity once the first limit is reached
     bool serializable = false; ///< jobs of this type are saved with the farm and outlive the season end
     bool logged = false;       ///< jobs of this type appear in the job log
@@ -180,20 +180,20 @@ private:
     std::vector<std::array<float, 3>> mStrengthImpact;    ///< by strength: light, medium, hard
     std::vector<float> mVitality;                         ///< recovery rate by vitality
     std::vector<int> mHunger;
-    std::vector<float> mCooking;                          ///< cooking speed by skill level
-    std::vector<float> mSkillLevels;                      ///< experience where each level begins
-    std::vector<float> mExpGain;                          ///< experience rate by dexterity
-    std::vector<float> mFatigueRate;                      ///< fatigue rate by fatigue level
-    std::vector<AgingRow> mAging;                         ///< by ascending start age
+    std::vector<float> mCooking;     ///< cooking speed by skill level
+    std::vector<float> mSkillLevels; ///< experience where each level begins
+    std::vector<float> mExpGain;     ///< experience rate by dexterity
+    std::vector<float> mFatigueRate; ///< fatigue rate by fatigue level
+    std::vector<AgingRow> mAging;    ///< by ascending start age
     std::map<WorkType, JobAttributes> mJobAttributes;
-    std::vector<float> mLivestockPriceFactors;            ///< by animal age level
-    std::vector<float> mLivestockRevenueFactors;          ///< by animal age level
-    std::vector<std::pair<int, int>> mOrchardLevels;      ///< by tree stage
-    std::vector<std::array<float, 5>> mQualityEffects;    ///< quality value, then four weights
-    std::map<int, float> mWeatherEffect;                  ///< weather -> yield factor
-    std::vector<int> mRankPoints;                         ///< by rank
-    std::vector<std::array<float, 3>> mGrades;            ///< three thresholds per grade, highest first
-    std::vector<std::pair<int, int>> mHouseUpgrades;      ///< by house level: cook places, capacity
+    std::vector<float> mLivestockPriceFactors;         ///< by animal age level
+    std::vector<float> mLivestockRevenueFactors;       ///< by animal age level
+    std::vector<std::pair<int, int>> mOrchardLevels;   ///< by tree stage
+    std::vector<std::array<float, 5>> mQualityEffects; ///< quality value, then four weights
+    std::map<int, float> mWeatherEffect;               ///< weather -> yield factor
+    std::vector<int> mRankPoints;                      ///< by rank
+    std::vector<std::array<float, 3>> mGrades;         ///< three thresholds per grade, highest first
+    std::vector<std::pair<int, int>> mHouseUpgrades;   ///< by house level: cook places, capacity
     std::vector<std::array<int, 3>> mEnvironment;
 };
 

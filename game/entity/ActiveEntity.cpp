@@ -111,9 +111,9 @@ void ActiveEntity::startEffect()
                 mHighlightMaterials.push_back(material);
                 continue;
             }
-            Ogre::MaterialPtr clone = material->clone(kClonePrefix + material->getName() +
-                                                          PresentationHost::single().getUniqueName(),
-                                                      true, material->getGroup());
+            Ogre::MaterialPtr clone =
+                material->clone(kClonePrefix + material->getName() + PresentationHost::single().getUniqueName(), true,
+                                material->getGroup());
             subEntity->setMaterial(clone);
             mHighlightMaterials.push_back(clone);
         }
@@ -123,8 +123,7 @@ void ActiveEntity::startEffect()
     {
         if (!addHighlightPass(material))
         {
-            QOR::logMessage("ActiveEntity", "Tried to highlight material without programable pass!",
-                            QOR::LL_WARNING);
+            QOR::logMessage("ActiveEntity", "Tried to highlight material without programable pass!", QOR::LL_WARNING);
             clearEntities();
             return;
         }

@@ -117,10 +117,10 @@ private:
     std::vector<Ogre::MaterialPtr> mHighlightMaterials; ///< materials carrying a highlight pass while on
     std::vector<Ogre::Pass*> mHighlightPasses;          ///< the passes of the last switch-on
     bool mHighlighted = false;
-    float mPulseTime = 0.0f;        ///< phase of the pulse, 0 to just over 1
-    bool mHighlightLocked = false;  ///< the occlusion drawing holds the highlight
-    bool mHighlightWanted = false;  ///< last state asked for while refused
-    bool mRegistered = false;       ///< in the gameplay hub's list
+    float mPulseTime = 0.0f;       ///< phase of the pulse, 0 to just over 1
+    bool mHighlightLocked = false; ///< the occlusion drawing holds the highlight
+    bool mHighlightWanted = false; ///< last state asked for while refused
+    bool mRegistered = false;      ///< in the gameplay hub's list
 };
 
 /// Whether the ray hits the object's world axis-aligned bounding box.

@@ -147,8 +147,9 @@ void Character::setup(Model* model, const CharacterTraits* traits)
     const bool child = isChild(traits->getAgeGroup());
     const std::string& head = traits->getHead();
     mHeadEntity = scene->createEntity("head" + uniqueName(), "character_" + head + ".mesh");
-    const std::string hairMesh = child ? "character_" + head + "_" + traits->getHair() + ".mesh"
-                                       : "character_" + head + "_" + traits->getHair() + "_" + traits->getHat() + ".mesh";
+    const std::string hairMesh = child
+                                     ? "character_" + head + "_" + traits->getHair() + ".mesh"
+                                     : "character_" + head + "_" + traits->getHair() + "_" + traits->getHat() + ".mesh";
     mHairEntity = scene->createEntity("hair" + uniqueName(), hairMesh);
 
     const std::string sexPrefix = std::string("character_") + (traits->isMale() ? "m" : "f");

@@ -172,26 +172,26 @@ private:
     Ogre::SceneManager* sceneManager() const;
     AnimationBlock& front();
 
-    CharacterManager* mManager;                    ///< creates, updates and destroys the figure
-    Ogre::SceneNode* mSceneNode = nullptr;         ///< the body model's root; the figure's place
-    Ogre::SceneNode* mBubbleNode = nullptr;        ///< anchor of talk bubbles above the head
-    std::unique_ptr<OBB> mPickBox;                 ///< kept over the figure for picking
-    Ogre::Vector3 mPickCentre = Ogre::Vector3::ZERO; ///< the box's centre at its last update
+    CharacterManager* mManager;                                     ///< creates, updates and destroys the figure
+    Ogre::SceneNode* mSceneNode = nullptr;                          ///< the body model's root; the figure's place
+    Ogre::SceneNode* mBubbleNode = nullptr;                         ///< anchor of talk bubbles above the head
+    std::unique_ptr<OBB> mPickBox;                                  ///< kept over the figure for picking
+    Ogre::Vector3 mPickCentre = Ogre::Vector3::ZERO;                ///< the box's centre at its last update
     Ogre::Quaternion mPickOrientation = Ogre::Quaternion::IDENTITY; ///< the figure's turn at the box's last update
-    mutable bool mPickBoxStale = false;            ///< the box lags behind the two above
-    std::unique_ptr<Model> mModel;                 ///< the body model; owned
-    Ogre::Entity* mBodyEntity = nullptr;           ///< the model's first entity
-    Ogre::Entity* mHeadEntity = nullptr;           ///< owned
-    Ogre::Entity* mHairEntity = nullptr;           ///< owned
-    Ogre::Entity* mShadowEntity = nullptr;         ///< owned
-    Ogre::SubEntity* mHatSubEntity = nullptr;      ///< the hair's hat part, or null
-    Ogre::SubEntity* mHairSubEntity = nullptr;     ///< the hair's part in the hair colour, or null
-    Ogre::Node* mHeadNode = nullptr;               ///< where the head hangs
-    Ogre::Node* mHairNode = nullptr;               ///< where the hair hangs
-    Ogre::Bone* mHeadBone = nullptr;               ///< "Biped Head" of the body's skeleton
-    Ogre::Entity* mRightToolEntity = nullptr;      ///< not owned; null for an empty hand
+    mutable bool mPickBoxStale = false;                             ///< the box lags behind the two above
+    std::unique_ptr<Model> mModel;                                  ///< the body model; owned
+    Ogre::Entity* mBodyEntity = nullptr;                            ///< the model's first entity
+    Ogre::Entity* mHeadEntity = nullptr;                            ///< owned
+    Ogre::Entity* mHairEntity = nullptr;                            ///< owned
+    Ogre::Entity* mShadowEntity = nullptr;                          ///< owned
+    Ogre::SubEntity* mHatSubEntity = nullptr;                       ///< the hair's hat part, or null
+    Ogre::SubEntity* mHairSubEntity = nullptr;                      ///< the hair's part in the hair colour, or null
+    Ogre::Node* mHeadNode = nullptr;                                ///< where the head hangs
+    Ogre::Node* mHairNode = nullptr;                                ///< where the hair hangs
+    Ogre::Bone* mHeadBone = nullptr;                                ///< "Biped Head" of the body's skeleton
+    Ogre::Entity* mRightToolEntity = nullptr;                       ///< not owned; null for an empty hand
     Ogre::Node* mRightToolNode = nullptr;
-    Ogre::Entity* mLeftToolEntity = nullptr;       ///< not owned; null for an empty hand
+    Ogre::Entity* mLeftToolEntity = nullptr; ///< not owned; null for an empty hand
     Ogre::Node* mLeftToolNode = nullptr;
     std::unique_ptr<AttachmentSet> mAttachments;   ///< the body's attachment points
     Ogre::SceneNode* mCarryNode = nullptr;         ///< holds the carried object
@@ -200,10 +200,10 @@ private:
     std::vector<Ogre::MaterialPtr> mHeadMaterials; ///< by head part: the figure's own copy, made on demand, or null
     std::unique_ptr<AnimationBlender> mBlender;    ///< of the body entity
     std::unique_ptr<AnimationWeightFader> mWeightFader; ///< the head's "happy"/"angry" pose pair
-    std::unique_ptr<ScaleFader> mScaleFader;       ///< shows and hides the tools; updated here
-    float mMoveSpeed = 0.0f;                       ///< units per second matched to the walk animation
-    std::deque<AnimationBlock> mAnimationBlockQueue; ///< the front block plays
-    WalkList<AnimationListener> mAnimationListeners; ///< in registration order; not owned
+    std::unique_ptr<ScaleFader> mScaleFader;            ///< shows and hides the tools; updated here
+    float mMoveSpeed = 0.0f;                            ///< units per second matched to the walk animation
+    std::deque<AnimationBlock> mAnimationBlockQueue;    ///< the front block plays
+    WalkList<AnimationListener> mAnimationListeners;    ///< in registration order; not owned
 };
 
 } // namespace Game

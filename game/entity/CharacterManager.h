@@ -43,8 +43,8 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<ModelPrototype>> mPrototypes; ///< loaded body model files by name
-    std::list<std::unique_ptr<Character>> mCharacters; ///< in creation order
-    bool mCharactersVisible = true;                    ///< given to every new figure
+    std::list<std::unique_ptr<Character>> mCharacters;                  ///< in creation order
+    bool mCharactersVisible = true;                                     ///< given to every new figure
 };
 
 } // namespace Game

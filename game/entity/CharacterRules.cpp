@@ -96,7 +96,7 @@ void assignHat(Game::CharacterTraits* traits)
 }
 
 std::unique_ptr<Game::CharacterTraits> createGuestTraits(const Game::Language& language, int grade,
-                                                          const std::string& clothes)
+                                                         const std::string& clothes)
 {
     using namespace Game;
     std::unique_ptr<CharacterTraits> traits(new CharacterTraits);

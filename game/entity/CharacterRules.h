@@ -19,13 +19,13 @@ class Language;
     `refresh`es ends with the person refreshed. */
 struct WorkRates
 {
-    float speed = 1.0f;        ///< speed factor of the work animations
-    float efficiency = 1.0f;   ///< the second factor: how much the work achieves per cycle
-    int fatigueAnimCount = 0;  ///< fatigue animations slipped into the activity
-    float fatigue = 0.0f;      ///< fatigue points the activity costs
-    float experience = 0.0f;   ///< experience of the work type's skill it gives
-    int criticalRoll = 0;      ///< effect points added to the job's critical amount
-    bool refresh = false;      ///< a rest: the person is refreshed at its end
+    float speed = 1.0f;       ///< speed factor of the work animations
+    float efficiency = 1.0f;  ///< the second factor: how much the work achieves per cycle
+    int fatigueAnimCount = 0; ///< fatigue animations slipped into the activity
+    float fatigue = 0.0f;     ///< fatigue points the activity costs
+    float experience = 0.0f;  ///< experience of the work type's skill it gives
+    int criticalRoll = 0;     ///< effect points added to the job's critical amount
+    bool refresh = false;     ///< a rest: the person is refreshed at its end
 };
 
 /** What the mood rule needs to know of the farm: how many people work on it
@@ -64,7 +64,7 @@ void assignHat(Game::CharacterTraits* traits);
 /** A labourer for hire of a grade (0 to 2; others have no skills) wearing
     the clothes. */
 std::unique_ptr<Game::CharacterTraits> createGuestTraits(const Game::Language& language, int grade,
-                                                          const std::string& clothes);
+                                                         const std::string& clothes);
 /** A child born into the family: a boy is likelier when the family has
     fewer men than women, and the name is one the family does not use. */
 std::unique_ptr<Game::CharacterTraits> createRandomCharacterTraits(

@@ -439,12 +439,12 @@ void CharacterTraits::save(Archive& archive, unsigned int /*version*/) const
 {
     using boost::serialization::make_nvp;
     int role = mRole;
-    archive << make_nvp("name", mName) << make_nvp("role", role) << make_nvp("sex", mMale)
-            << make_nvp("body", mBody) << make_nvp("head", mHead) << make_nvp("hair", mHair)
-            << make_nvp("hat", mHat) << make_nvp("hairColour", mHairColour) << make_nvp("clothes", mClothes)
-            << make_nvp("partner", mPartner) << make_nvp("lived", mAge) << make_nvp("str", mBaseStrength)
-            << make_nvp("dex", mBaseDexterity) << make_nvp("vit", mBaseVitality)
-            << make_nvp("starving", mHungrySeasons) << make_nvp("env", mEnvironmentMorale);
+    archive << make_nvp("name", mName) << make_nvp("role", role) << make_nvp("sex", mMale) << make_nvp("body", mBody)
+            << make_nvp("head", mHead) << make_nvp("hair", mHair) << make_nvp("hat", mHat)
+            << make_nvp("hairColour", mHairColour) << make_nvp("clothes", mClothes) << make_nvp("partner", mPartner)
+            << make_nvp("lived", mAge) << make_nvp("str", mBaseStrength) << make_nvp("dex", mBaseDexterity)
+            << make_nvp("vit", mBaseVitality) << make_nvp("starving", mHungrySeasons)
+            << make_nvp("env", mEnvironmentMorale);
     for (const std::unique_ptr<CharacterSkill>& skill : mSkills)
         archive << make_nvp("skill", *skill);
     // The tags are saved as the enumeration they are, with its class information.
@@ -460,18 +460,18 @@ void CharacterTraits::load(Archive& archive, unsigned int version)
     SavedClaims::of(archive).note(this);
     refuseNewerRecord(version, 1, "a person");
     int role = 0;
-    archive >> make_nvp("name", mName) >> make_nvp("role", role) >> make_nvp("sex", mMale)
-            >> make_nvp("body", mBody) >> make_nvp("head", mHead) >> make_nvp("hair", mHair)
-            >> make_nvp("hat", mHat) >> make_nvp("hairColour", mHairColour);
+    archive >> make_nvp("name", mName) >> make_nvp("role", role) >> make_nvp("sex", mMale) >> make_nvp("body", mBody) >>
+        make_nvp("head", mHead) >> make_nvp("hair", mHair) >> make_nvp("hat", mHat) >>
+        make_nvp("hairColour", mHairColour);
     // Any other value counts as unset.
     mRole = role >= CR_FAMILY && role <= CR_LABOURER ? static_cast<CharacterRole>(role) : CR_UNSET;
     if (version >= 1)
         archive >> make_nvp("clothes", mClothes);
     else
         mClothes.clear();
-    archive >> make_nvp("partner", mPartner) >> make_nvp("lived", mAge) >> make_nvp("str", mBaseStrength)
-            >> make_nvp("dex", mBaseDexterity) >> make_nvp("vit", mBaseVitality)
-            >> make_nvp("starving", mHungrySeasons) >> make_nvp("env", mEnvironmentMorale);
+    archive >> make_nvp("partner", mPartner) >> make_nvp("lived", mAge) >> make_nvp("str", mBaseStrength) >>
+        make_nvp("dex", mBaseDexterity) >> make_nvp("vit", mBaseVitality) >> make_nvp("starving", mHungrySeasons) >>
+        make_nvp("env", mEnvironmentMorale);
     for (std::unique_ptr<CharacterSkill>& skill : mSkills)
         archive >> make_nvp("skill", *skill);
     std::vector<int> tags;

@@ -76,13 +76,13 @@ public:
 class CharacterTraits
 {
 public:
-    static constexpr int kSkillCount = 5;     ///< S_TILTH to S_COOKING
+    static constexpr int kSkillCount = 5; ///< S_TILTH to S_COOKING
     static constexpr int kMinMorale = -8;
     static constexpr int kMaxMorale = 6;
     static constexpr int kMaxFatigueLevel = 6;
-    static constexpr int kMaxAttribute = 8;   ///< attributes with modifiers lie in 0..8
+    static constexpr int kMaxAttribute = 8; ///< attributes with modifiers lie in 0..8
     static const float kFatiguePointsPerLevel;
-    static const float kRecoveryScale;    ///< recovery points per unit of rate and second
+    static const float kRecoveryScale; ///< recovery points per unit of rate and second
 
     CharacterTraits();
     virtual ~CharacterTraits();
@@ -194,38 +194,38 @@ private:
     void createSkills();
     void readPerson(const TiXmlElement& element);
 
-    std::string mName;                 ///< the person's first name
+    std::string mName; ///< the person's first name
     CharacterRole mRole = CR_UNSET;
     bool mMale = true;
-    std::string mBody;                 ///< body model; the figure is "character_" + body
-    std::string mHead;                 ///< head part
-    std::string mHair;                 ///< hair part
-    std::string mHat;                  ///< hat part; "hat0" is none
-    std::string mHairColour;           ///< hair colour name
-    std::string mClothes;              ///< suffix of the body material; may be empty
-    bool mPartner = false;             ///< from the scenario
+    std::string mBody;       ///< body model; the figure is "character_" + body
+    std::string mHead;       ///< head part
+    std::string mHair;       ///< hair part
+    std::string mHat;        ///< hat part; "hat0" is none
+    std::string mHairColour; ///< hair colour name
+    std::string mClothes;    ///< suffix of the body material; may be empty
+    bool mPartner = false;   ///< from the scenario
     AgeType mAgeGroup = A_NEWBORN;
-    int mAge = 0;                      ///< years; one per season end
+    int mAge = 0; ///< years; one per season end
     int mBaseStrength = 0;
     int mBaseDexterity = 0;
     int mBaseVitality = 0;
-    int mHungrySeasons = 0;            ///< seasons ended without food
-    std::vector<std::unique_ptr<CharacterSkill>> mSkills; ///< one per skill type, in type order
-    std::vector<int> mTags;            ///< TraitTagType values
-    CharacterTraitsListener* mListener = nullptr; ///< set by the owner; not owned
+    int mHungrySeasons = 0;                                 ///< seasons ended without food
+    std::vector<std::unique_ptr<CharacterSkill>> mSkills;   ///< one per skill type, in type order
+    std::vector<int> mTags;                                 ///< TraitTagType values
+    CharacterTraitsListener* mListener = nullptr;           ///< set by the owner; not owned
     std::vector<std::unique_ptr<TraitModifier>> mModifiers; ///< this season's effects
-    int mStrength = 0;                 ///< derived attributes
+    int mStrength = 0;                                      ///< derived attributes
     int mDexterity = 0;
     int mVitality = 0;
-    int mMorale = 0;                   ///< derived, kMinMorale..kMaxMorale
-    int mFatigueLevel = 0;             ///< 0..kMaxFatigueLevel
-    float mFatiguePoints = 0.0f;       ///< kFatiguePointsPerLevel per level
-    float mRecoveryRate = 0.0f;        ///< recovery rate of the current vitality
-    int mHunger = 0;                   ///< set by the scenario state
+    int mMorale = 0;             ///< derived, kMinMorale..kMaxMorale
+    int mFatigueLevel = 0;       ///< 0..kMaxFatigueLevel
+    float mFatiguePoints = 0.0f; ///< kFatiguePointsPerLevel per level
+    float mRecoveryRate = 0.0f;  ///< recovery rate of the current vitality
+    int mHunger = 0;             ///< set by the scenario state
     bool mFedThisSeason = false;
-    int mEnvironmentMorale = 0;        ///< the environment's share of morale
-    bool mHungerExempt = false;        ///< no hunger and no hungry season while set
-    bool mUnpickable = false;          ///< kept out of picking for now; not saved
+    int mEnvironmentMorale = 0; ///< the environment's share of morale
+    bool mHungerExempt = false; ///< no hunger and no hungry season while set
+    bool mUnpickable = false;   ///< kept out of picking for now; not saved
 };
 
 } // namespace Game

@@ -35,9 +35,17 @@ Ogre::Radian worldYaw(const Ogre::SceneNode* pNode)
 } // namespace
 
 Door::Door(Ogre::SceneNode* pDoorNode, bool left)
-    : mpDoorNode(pDoorNode), mLeft(left), mOpenTime(0.0f), mSwingAngle(left ? kQuarterTurn : -kQuarterTurn),
-      mStartYaw(0.0f), mTargetYaw(0.0f), mClosedYaw(0.0f), mOpenDirection(-1.0f), mSwinging(false),
-      mSwingElapsed(0.0f), mSwingDuration(kSwingSeconds)
+    : mpDoorNode(pDoorNode)
+    , mLeft(left)
+    , mOpenTime(0.0f)
+    , mSwingAngle(left ? kQuarterTurn : -kQuarterTurn)
+    , mStartYaw(0.0f)
+    , mTargetYaw(0.0f)
+    , mClosedYaw(0.0f)
+    , mOpenDirection(-1.0f)
+    , mSwinging(false)
+    , mSwingElapsed(0.0f)
+    , mSwingDuration(kSwingSeconds)
 {
     QOR_ASSERT(mpDoorNode);
     mClosedYaw = worldYaw(mpDoorNode);

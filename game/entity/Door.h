@@ -47,19 +47,19 @@ private:
     /// Starts turning from where the node is towards open or closed.
     void startSwing(bool opening);
 
-    Ogre::SceneNode* mpDoorNode;          ///< the door's hinge node; not owned
-    bool mLeft;                           ///< a left door
-    float mOpenTime;                      ///< seconds left open, 0 when closed or closing
-    Ogre::Radian mSwingAngle;             ///< +pi/2 for a left door, -pi/2 for a right one
-    Ogre::Radian mStartYaw;               ///< world yaw where the current swing began
-    Ogre::Radian mTargetYaw;              ///< world yaw where it ends
-    Ogre::Radian mClosedYaw;              ///< world yaw of the closed door
-    Ogre::Quaternion mStartOrientation;   ///< node orientation where the swing began, in the parent's frame
-    Ogre::Quaternion mTargetOrientation;  ///< node orientation where it ends, in the parent's frame
-    float mOpenDirection;                 ///< -1: the door opens against its swing angle
-    bool mSwinging;                       ///< a swing is under way
-    float mSwingElapsed;                  ///< seconds into the swing
-    float mSwingDuration;                 ///< seconds the swing takes
+    Ogre::SceneNode* mpDoorNode;         ///< the door's hinge node; not owned
+    bool mLeft;                          ///< a left door
+    float mOpenTime;                     ///< seconds left open, 0 when closed or closing
+    Ogre::Radian mSwingAngle;            ///< +pi/2 for a left door, -pi/2 for a right one
+    Ogre::Radian mStartYaw;              ///< world yaw where the current swing began
+    Ogre::Radian mTargetYaw;             ///< world yaw where it ends
+    Ogre::Radian mClosedYaw;             ///< world yaw of the closed door
+    Ogre::Quaternion mStartOrientation;  ///< node orientation where the swing began, in the parent's frame
+    Ogre::Quaternion mTargetOrientation; ///< node orientation where it ends, in the parent's frame
+    float mOpenDirection;                ///< -1: the door opens against its swing angle
+    bool mSwinging;                      ///< a swing is under way
+    float mSwingElapsed;                 ///< seconds into the swing
+    float mSwingDuration;                ///< seconds the swing takes
 };
 
 } // namespace Game

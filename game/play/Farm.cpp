@@ -35,10 +35,10 @@
 #include "game/design/GameRules.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/play/FarmTutorial.h"
 #include "game/play/PlayInterface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
-#include "game/play/FarmTutorial.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Route.h"
@@ -154,7 +154,8 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         mpFlowerBedFactory.reset(new FlowerBedFactory(mpFlowerBedManager.get(), sceneManager));
 
         // The kitchen hears the scenario state and the interface set above.
-        setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui, ui ? ui->getTalkBubbles() : nullptr));
+        setWorkManager(
+            new WorkManager(new Kitchen(this), mpRouteManager.get(), ui, ui ? ui->getTalkBubbles() : nullptr));
         getWorkManager()->setCharacterManager(mpCharacterManager.get());
         // The pointer finds the plans' and the prop places' workplaces through the farm.
         getWorkManager()->setWorkplaceSites(this);
@@ -170,8 +171,7 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         mpTileContentManager.reset(new TileContentManager(*getWorkManager(), *this, sceneManager));
         // A park gives the farm's props a place to stand.
         mpTileContentManager->setPropManager(getPropManager());
-        mpBushesManager.reset(
-            new BushesManager(*getWorkManager(), mpTileContentManager->getFactory(), sceneManager));
+        mpBushesManager.reset(new BushesManager(*getWorkManager(), mpTileContentManager->getFactory(), sceneManager));
         mpAreaManager.reset(new AreaManager(*this, *mpTerrain, *mpTileContentManager, this));
         // The tutorial manager joins here, given the scenario state.
         mpWaterAreaManager.reset(new WaterAreaManager(new WaterAreaFactory(sceneManager)));

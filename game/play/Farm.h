@@ -4,8 +4,8 @@
 #include "game/content/AreaServices.h"
 #include "game/content/ContentScenario.h"
 #include "game/play/FarmFacts.h"
-#include "game/work/WorkplaceSites.h"
 #include "game/work/IdleWorkRules.h"
+#include "game/work/WorkplaceSites.h"
 
 #include <OgrePrerequisites.h>
 
@@ -253,31 +253,31 @@ private:
     bool isClockRunning() const override;
     bool isOnOpenLand(const Workplace& workplace) const override;
 
-    Ogre::SceneManager* mpSceneManager;                        ///< where the farm's entities live; not owned
-    PlayInterface* mpGameInterface = nullptr;                      ///< not owned; null until attached
-    std::unique_ptr<ScenarioState> mpScenarioState;            ///< owns the scenario
-    std::unique_ptr<Terrain> mpTerrain;                        ///< the ground, a singleton while it lives
-    std::unique_ptr<RouteManager> mpRouteManager;              ///< searches the ground's graph
-    std::unique_ptr<CharacterManager> mpCharacterManager;      ///< the figures of workers and guests
+    Ogre::SceneManager* mpSceneManager;                               ///< where the farm's entities live; not owned
+    PlayInterface* mpGameInterface = nullptr;                         ///< not owned; null until attached
+    std::unique_ptr<ScenarioState> mpScenarioState;                   ///< owns the scenario
+    std::unique_ptr<Terrain> mpTerrain;                               ///< the ground, a singleton while it lives
+    std::unique_ptr<RouteManager> mpRouteManager;                     ///< searches the ground's graph
+    std::unique_ptr<CharacterManager> mpCharacterManager;             ///< the figures of workers and guests
     std::unique_ptr<EnvironmentDefinitions> mpEnvironmentDefinitions; ///< sun colours and clouds, read by the builder
     std::unique_ptr<FlowerBedManager> mpFlowerBedManager;
-    std::unique_ptr<FlowerBedFactory> mpFlowerBedFactory;      ///< a singleton while it lives
-    std::unique_ptr<GuestManager> mpGuestManager;              ///< the labourers for hire
-    std::unique_ptr<TileContentManager> mpTileContentManager;  ///< owns the tile-content factory (a singleton)
+    std::unique_ptr<FlowerBedFactory> mpFlowerBedFactory;     ///< a singleton while it lives
+    std::unique_ptr<GuestManager> mpGuestManager;             ///< the labourers for hire
+    std::unique_ptr<TileContentManager> mpTileContentManager; ///< owns the tile-content factory (a singleton)
     std::unique_ptr<BushesManager> mpBushesManager;
     std::unique_ptr<AreaManager> mpAreaManager;
-    std::unique_ptr<FarmTutorial> mpTutorial;                  ///< or null
-    std::unique_ptr<WaterAreaManager> mpWaterAreaManager;      ///< owns the water-area factory (a singleton)
+    std::unique_ptr<FarmTutorial> mpTutorial;             ///< or null
+    std::unique_ptr<WaterAreaManager> mpWaterAreaManager; ///< owns the water-area factory (a singleton)
     std::unique_ptr<FishpondManager> mpFishpondManager;
-    std::unique_ptr<ScenarioListener> mpFishpondSeasons;       ///< tells the fishponds of each season start
-    std::unique_ptr<AnimalManager> mpAnimalManager;            ///< a singleton; owns the yard manager and the animal factory
-    std::unique_ptr<FarmWithoutPicking> mpNoPicking;           ///< stands in for a missing interface
-    std::unique_ptr<HomeYardKeeper> mpHomeYardKeeper;          ///< the homes' yards while it lives
-    std::unique_ptr<CoopKind> mpCoopKind;                      ///< coops can be made while it lives
-    std::unique_ptr<CorralKind> mpCorralKind;                  ///< corrals can be made while it lives
-    PickableRegistry* mpPicking = nullptr;                     ///< the interface, or the stand-in without one
-    std::unique_ptr<PlaygroundSights> mpPlaygroundSights;      ///< the work manager's child surroundings
-    std::unique_ptr<Environment> mpEnvironment;                ///< the sky: sun, cloud shadows and rain
+    std::unique_ptr<ScenarioListener> mpFishpondSeasons;  ///< tells the fishponds of each season start
+    std::unique_ptr<AnimalManager> mpAnimalManager;       ///< a singleton; owns the yard manager and the animal factory
+    std::unique_ptr<FarmWithoutPicking> mpNoPicking;      ///< stands in for a missing interface
+    std::unique_ptr<HomeYardKeeper> mpHomeYardKeeper;     ///< the homes' yards while it lives
+    std::unique_ptr<CoopKind> mpCoopKind;                 ///< coops can be made while it lives
+    std::unique_ptr<CorralKind> mpCorralKind;             ///< corrals can be made while it lives
+    PickableRegistry* mpPicking = nullptr;                ///< the interface, or the stand-in without one
+    std::unique_ptr<PlaygroundSights> mpPlaygroundSights; ///< the work manager's child surroundings
+    std::unique_ptr<Environment> mpEnvironment;           ///< the sky: sun, cloud shadows and rain
 };
 
 } // namespace Game

@@ -18,11 +18,11 @@
 #include <boost/serialization/nvp.hpp>
 
 #include <algorithm>
+#include <istream>
 #include <memory>
 #include <new>
-#include <stdexcept>
-#include <istream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace Game

@@ -29,10 +29,10 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/play/CustomScenarioParams.h"
 #include "game/play/Farm.h"
+#include "game/play/FarmTutorial.h"
 #include "game/play/PlayInterface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
-#include "game/play/FarmTutorial.h"
 #include "game/present/Occlusion.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
@@ -259,15 +259,15 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
     const std::string name = scenario->getName();
     mpGroundEntity = nullptr;
     mAnimations.clear();
-    std::unique_ptr<Farm> farm(new Farm(std::move(scenario), mSettings.sceneManager, mpInterface, *mSettings.language,
-                                     mSettings.dataPath));
+    std::unique_ptr<Farm> farm(
+        new Farm(std::move(scenario), mSettings.sceneManager, mpInterface, *mSettings.language, mSettings.dataPath));
     mpFarm = farm.get();
     farm->setScaleFader(mSettings.scaleFader);
     try
     {
         reportStep(FBS_SCENARIO);
-        mpTerrainBuilder.reset(new TerrainBuilder(farm->getTerrain(), mSettings.sceneManager, mSettings.dataPath,
-                                                  mSettings.userPath));
+        mpTerrainBuilder.reset(
+            new TerrainBuilder(farm->getTerrain(), mSettings.sceneManager, mSettings.dataPath, mSettings.userPath));
         loadScene(name + ".scene");
         reportStep(FBS_SCENE);
         if (!mpGroundEntity)
@@ -602,9 +602,8 @@ void FarmBuilder::placeAreaContents()
         {
             Tile* tile = ground.getTile(area->getId(), wild->x, wild->y);
             if (!tile)
-                QOR_THROW("Tile to place wild not found:  fid:" + std::to_string(area->getId()) +
-                          " x:" + std::to_string(wild->x) + " y:" + std::to_string(wild->y) + " (" +
-                          mScenarioFile + ")");
+                QOR_THROW("Tile to place wild not found:  fid:" + std::to_string(area->getId()) + " x:" +
+                          std::to_string(wild->x) + " y:" + std::to_string(wild->y) + " (" + mScenarioFile + ")");
             wildLand.emplace_back(tile, wild->kind);
         }
     }
@@ -619,8 +618,7 @@ void FarmBuilder::placeAreaContents()
     }
 }
 
-void FarmBuilder::stockCorral(const ScenarioContentEntry& entry, Corral& corral, const std::string& animal,
-                              int count)
+void FarmBuilder::stockCorral(const ScenarioContentEntry& entry, Corral& corral, const std::string& animal, int count)
 {
     if (count <= 0)
         return;
@@ -639,9 +637,8 @@ void FarmBuilder::stockCorral(const ScenarioContentEntry& entry, Corral& corral,
     AnimalFactory* factory = mpFarm->getAnimalManager()->getFactory();
     for (int i = 0; i < count; ++i)
         if (!factory->createAnimalOfSpecies(mpFarm->getPicking(), corral.getPlan(), animal))
-            QOR::logMessage(QOR::classChannel<FarmBuilder>(), "No room for a starting " + animal + " in the corral at " +
-                                                                  entry.name,
-                            QOR::LL_WARNING);
+            QOR::logMessage(QOR::classChannel<FarmBuilder>(),
+                            "No room for a starting " + animal + " in the corral at " + entry.name, QOR::LL_WARNING);
 }
 
 void FarmBuilder::createContent(const ScenarioContentEntry& entry, const std::vector<Tile*>& tiles)

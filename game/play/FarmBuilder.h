@@ -153,15 +153,15 @@ private:
     /// Destroys what the scene loading made: nodes, their objects and the scene's animations.
     void destroyScene();
 
-    PlayInterface* mpInterface;                       ///< not owned
+    PlayInterface* mpInterface; ///< not owned
     FarmBuildSettings mSettings;
     std::unique_ptr<TerrainBuilder> mpTerrainBuilder;
-    Farm* mpFarm = nullptr;                       ///< the farm being built or last built; not owned once handed out
-    Ogre::Entity* mpGroundEntity = nullptr;       ///< the terrain mesh's entity in the scene
-    Ogre::SceneNode* mpSceneNode = nullptr;       ///< the node the scene hangs below
-    std::string mSceneFile;                       ///< for messages
-    std::string mScenarioFile;                    ///< for messages
-    std::vector<std::string> mAnimations;         ///< node animations the scene made
+    Farm* mpFarm = nullptr;                 ///< the farm being built or last built; not owned once handed out
+    Ogre::Entity* mpGroundEntity = nullptr; ///< the terrain mesh's entity in the scene
+    Ogre::SceneNode* mpSceneNode = nullptr; ///< the node the scene hangs below
+    std::string mSceneFile;                 ///< for messages
+    std::string mScenarioFile;              ///< for messages
+    std::vector<std::string> mAnimations;   ///< node animations the scene made
 };
 
 } // namespace Game

@@ -21,10 +21,10 @@ struct FiscalYearStats
     int wages = 0;
     int food = 0;
     float perHead = 0.0f; ///< wages and food per person
-    int otherOut = 0;    ///< flower beds
-    int outcomes = 0;    ///< all spending
-    int result = 0;      ///< incomes - outcomes
-    int valuation = 0;   ///< the farm's value at the year end
+    int otherOut = 0;     ///< flower beds
+    int outcomes = 0;     ///< all spending
+    int result = 0;       ///< incomes - outcomes
+    int valuation = 0;    ///< the farm's value at the year end
     // Not saved: -1 until the year is graded.
     int growthGrade = -1;
     int harvestGrade = -1;

@@ -27,8 +27,7 @@ namespace
 class SharedNetRequest : public NetRequest
 {
 public:
-    explicit SharedNetRequest(std::shared_ptr<NetRequest> request)
-        : mpRequest(std::move(request))
+    explicit SharedNetRequest(std::shared_ptr<NetRequest> request) : mpRequest(std::move(request))
     {
         setDeleteWhenDone(true);
     }
@@ -66,10 +65,7 @@ const std::size_t HelloRequest::kMaxKeyBytes;
 const std::size_t HelloRequest::kMaxMessageBytes;
 const char* const HelloRequest::kFailureMessage = "Failed to say hello to server!";
 
-HelloRequest::HelloRequest(int profileId)
-    : mProfileId(profileId)
-{
-}
+HelloRequest::HelloRequest(int profileId) : mProfileId(profileId) {}
 
 void HelloRequest::onReply(const TiXmlDocument& reply)
 {
@@ -110,9 +106,7 @@ const char* const NetRequests::kScorePath = "/live/score";
 const char* const NetRequests::kReleaseBuild = "3";
 
 NetRequests::NetRequests(NetManager* net, bool liveOn, const std::string& publisher)
-    : mpNet(net)
-    , mLiveOn(liveOn)
-    , mPublisher(publisher)
+    : mpNet(net), mLiveOn(liveOn), mPublisher(publisher)
 {
 }
 

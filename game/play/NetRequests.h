@@ -64,8 +64,8 @@ private:
 class NetRequests : public OnlineRequests
 {
 public:
-    static const char* const kHelloPath;  ///< "/live/hello"
-    static const char* const kScorePath;  ///< "/live/score"
+    static const char* const kHelloPath;    ///< "/live/hello"
+    static const char* const kScorePath;    ///< "/live/score"
     static const char* const kReleaseBuild; ///< "3"
 
     /// A null transport sends nothing; so does a switch that is off.

@@ -70,8 +70,7 @@ public:
     virtual int getActiveToolType() const = 0;
     /** Switches to the tool of the type (ToolModeType) with the argument;
         the parameters (may be null) pass into the tools' keeping. */
-    virtual void setToolMode(int type, int argument, ActivateToolParam* activate,
-                             DeactivateToolParam* deactivate) = 0;
+    virtual void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) = 0;
 
     // Season clean-up
     /// Lets go of every world-anchored GUI element.

@@ -213,10 +213,7 @@ namespace Game
 
 // Profile
 
-Profile::Profile(ProfileManager& owner)
-    : mOwner(owner)
-{
-}
+Profile::Profile(ProfileManager& owner) : mOwner(owner) {}
 
 Profile::~Profile() = default;
 

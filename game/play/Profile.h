@@ -19,10 +19,10 @@ class ProfileManager;
 struct ScenarioProgress
 {
     int mScenarioId = 0;
-    int mMaxScore = 0;      ///< best score of any finish
+    int mMaxScore = 0;       ///< best score of any finish
     bool mCompleted = false; ///< the primary goal was reached once
-    bool mTrophy = false;   ///< the trophy goal was reached once
-    bool mHasSave = false;  ///< the row holds a saved farm
+    bool mTrophy = false;    ///< the trophy goal was reached once
+    bool mHasSave = false;   ///< the row holds a saved farm
 };
 
 /** One player: name, rank, the scenario being played (the recent one), the
@@ -145,15 +145,15 @@ private:
     /// Writes the progress row of the record (scores, flags, no save when it has none).
     void writeFinished(const ScenarioProgress& progress);
 
-    ProfileManager& mOwner;           ///< runs the queries
-    int mId = 0;                      ///< the row id; 0 until the row exists
+    ProfileManager& mOwner; ///< runs the queries
+    int mId = 0;            ///< the row id; 0 until the row exists
     std::string mName;
     int mRankPoints = 0;
     int mRank = 1;
-    int mRecentScenarioId = 0;        ///< the scenario being played; 0 when none
-    std::string mLiveKey;             ///< the online service's key
+    int mRecentScenarioId = 0;                                ///< the scenario being played; 0 when none
+    std::string mLiveKey;                                     ///< the online service's key
     std::vector<std::unique_ptr<ScenarioProgress>> mProgress; ///< one per scenario met
-    std::vector<std::string> mHintTutorials; ///< the tutorial lessons finished
+    std::vector<std::string> mHintTutorials;                  ///< the tutorial lessons finished
     CustomScenarioParams mCustom;
     bool mProgressLoaded = false;     ///< the progress rows were read
     std::atomic<bool> mSaving{false}; ///< a farm save is under way

@@ -194,8 +194,8 @@ void ProfileManager::connect(const std::string& profilesPath, const std::string&
     std::error_code ignored;
     const bool existed = std::filesystem::exists(profilesPath, ignored);
     std::unique_ptr<SqliteUtils::DbProxy> proxy(new SqliteUtils::DbProxy);
-    const int res = sqlite3_open_v2(profilesPath.c_str(), &proxy->mpDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                                    nullptr);
+    const int res = sqlite3_open_v2(profilesPath.c_str(), &proxy->mpDb,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     if (res != SQLITE_OK)
     {
         const std::string error = proxy->mpDb ? sqlite3_errmsg(proxy->mpDb) : sqlite3_errstr(res);
@@ -327,8 +327,8 @@ std::string ProfileManager::describeWriteFailure(const std::string& error) const
     const std::string said = error.substr(0, error.find('\n'));
     std::error_code ignored;
     std::filesystem::path folder = std::filesystem::absolute(mPath, ignored).parent_path();
-    return "The profiles can't be written to " + mPath + " (" + said +
-           "). Make sure that the file and its folder " + folder.string() +
+    return "The profiles can't be written to " + mPath + " (" + said + "). Make sure that the file and its folder " +
+           folder.string() +
            " can be written by you, that the disk has room and that no other program holds the file, "
            "or move the file away to start with new profiles.";
 }

@@ -48,8 +48,7 @@ public:
         The profile path may also be an SQLite "file:" URI (a read-only
         opening, for instance); the design database's path is taken as it
         stands. */
-    void connect(const std::string& profilesPath, const std::string& contentPath,
-                 const std::string& schemaScriptPath);
+    void connect(const std::string& profilesPath, const std::string& contentPath, const std::string& schemaScriptPath);
     bool isConnected() const;
 
     /// When an activation writes the profile's row, which makes it the most recent.
@@ -118,14 +117,14 @@ private:
     void checkConnected() const;
 
     std::vector<std::unique_ptr<Profile>> mProfiles;
-    std::vector<std::string> mUnreadProfiles; ///< what loadProfiles left out, and why
-    Profile* mpActiveProfile = nullptr;           ///< one of mProfiles, or null
-    bool mActivatedRowDue = false;                ///< the active profile's row waits for writeActivatedRow
+    std::vector<std::string> mUnreadProfiles;        ///< what loadProfiles left out, and why
+    Profile* mpActiveProfile = nullptr;              ///< one of mProfiles, or null
+    bool mActivatedRowDue = false;                   ///< the active profile's row waits for writeActivatedRow
     std::unique_ptr<SqliteUtils::DbProxy> mpDbProxy; ///< the open connection, or null
-    std::string mPath;                            ///< profiles.db
-    int mHighestRank = 0;                         ///< of the design data, for checking rows
-    std::function<int()> mClock;                  ///< the time of sessions; the system clock when empty
-    std::recursive_mutex mDbMutex;                ///< held for every statement and transaction
+    std::string mPath;                               ///< profiles.db
+    int mHighestRank = 0;                            ///< of the design data, for checking rows
+    std::function<int()> mClock;                     ///< the time of sessions; the system clock when empty
+    std::recursive_mutex mDbMutex;                   ///< held for every statement and transaction
 };
 
 } // namespace Game

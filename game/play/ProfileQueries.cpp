@@ -73,9 +73,7 @@ void DbConsistenceQuery::onRow(sqlite3_stmt* statement)
 
 // LoadProfilesQuery
 
-LoadProfilesQuery::LoadProfilesQuery(ProfileManager& owner, int highestRank)
-    : mOwner(owner)
-    , mHighestRank(highestRank)
+LoadProfilesQuery::LoadProfilesQuery(ProfileManager& owner, int highestRank) : mOwner(owner), mHighestRank(highestRank)
 {
 }
 
@@ -118,10 +116,7 @@ void LoadProfilesQuery::onRow(sqlite3_stmt* statement)
 
 // LoadGameProgressQuery
 
-LoadGameProgressQuery::LoadGameProgressQuery(Profile& profile)
-    : mProfile(profile)
-{
-}
+LoadGameProgressQuery::LoadGameProgressQuery(Profile& profile) : mProfile(profile) {}
 
 const char* LoadGameProgressQuery::getSql() const
 {
@@ -158,9 +153,7 @@ void LoadGameProgressQuery::onRow(sqlite3_stmt* statement)
 
 // StartScenarioQuery
 
-StartScenarioQuery::StartScenarioQuery(int profileId, int scenarioId)
-    : mProfileId(profileId)
-    , mScenarioId(scenarioId)
+StartScenarioQuery::StartScenarioQuery(int profileId, int scenarioId) : mProfileId(profileId), mScenarioId(scenarioId)
 {
 }
 
@@ -179,8 +172,7 @@ void StartScenarioQuery::bind(sqlite3_stmt* statement)
 // FinishedScenarioQuery
 
 FinishedScenarioQuery::FinishedScenarioQuery(int profileId, const ScenarioProgress& progress)
-    : mProfileId(profileId)
-    , mProgress(progress)
+    : mProfileId(profileId), mProgress(progress)
 {
 }
 
@@ -204,9 +196,7 @@ void FinishedScenarioQuery::bind(sqlite3_stmt* statement)
 // UpdateFarmQuery
 
 UpdateFarmQuery::UpdateFarmQuery(int profileId, int scenarioId, std::string farmText)
-    : mProfileId(profileId)
-    , mScenarioId(scenarioId)
-    , mFarmText(std::move(farmText))
+    : mProfileId(profileId), mScenarioId(scenarioId), mFarmText(std::move(farmText))
 {
 }
 
@@ -224,11 +214,7 @@ void UpdateFarmQuery::bind(sqlite3_stmt* statement)
 
 // UpdateProfileQuery
 
-UpdateProfileQuery::UpdateProfileQuery(Profile& profile)
-    : mProfile(profile)
-    , mArchive(profile.serialize())
-{
-}
+UpdateProfileQuery::UpdateProfileQuery(Profile& profile) : mProfile(profile), mArchive(profile.serialize()) {}
 
 const char* UpdateProfileQuery::getSql() const
 {
@@ -265,11 +251,7 @@ void UpdateProfileQuery::onInsert(int rowId)
 
 // LoadFarmQuery
 
-LoadFarmQuery::LoadFarmQuery(int profileId, int scenarioId)
-    : mProfileId(profileId)
-    , mScenarioId(scenarioId)
-{
-}
+LoadFarmQuery::LoadFarmQuery(int profileId, int scenarioId) : mProfileId(profileId), mScenarioId(scenarioId) {}
 
 const char* LoadFarmQuery::getSql() const
 {
@@ -294,10 +276,7 @@ void LoadFarmQuery::onRow(sqlite3_stmt* statement)
 
 // PermittedContentsQuery
 
-PermittedContentsQuery::PermittedContentsQuery(int scenarioId)
-    : mScenarioId(scenarioId)
-{
-}
+PermittedContentsQuery::PermittedContentsQuery(int scenarioId) : mScenarioId(scenarioId) {}
 
 const char* PermittedContentsQuery::getSql() const
 {

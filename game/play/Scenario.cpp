@@ -53,9 +53,9 @@ enum ScenarioSection
     SS_WEATHER,
     SS_COUNT,
 };
-const char* const kSectionNames[SS_COUNT] = {"area details", "house", "starting cash", "credit", "family",
-                                             "environment table", "goals", "labourers", "length", "tutorial lessons",
-                                             "weather"};
+const char* const kSectionNames[SS_COUNT] = {
+    "area details", "house",     "starting cash", "credit",           "family", "environment table",
+    "goals",        "labourers", "length",        "tutorial lessons", "weather"};
 
 /// What is wrong with a scenario file or farm script; the reader adds which file.
 struct ScenarioFault
@@ -315,8 +315,7 @@ void Scenario::readAreaDetails(const TiXmlElement& element)
             area->mLimits[limitTypes[i]] =
                 parseScenarioCount(requireScenarioAttribute(limits, i + 1, "limit"), "limit", limits);
 
-        const TiXmlElement& contents =
-            requireScenarioChild(limits.NextSiblingElement(), *detail, "contents element");
+        const TiXmlElement& contents = requireScenarioChild(limits.NextSiblingElement(), *detail, "contents element");
         for (const TiXmlElement* entry = contents.FirstChildElement(); entry; entry = entry->NextSiblingElement())
         {
             std::unique_ptr<ScenarioContentEntry> content(new ScenarioContentEntry);
@@ -390,8 +389,8 @@ void Scenario::readGoals(const TiXmlElement& element)
     if (!primaryGroup)
         return;
     const TiXmlElement* trophyGroup = primaryGroup->NextSiblingElement();
-    const TiXmlElement& regularGroup = requireScenarioChild(
-        trophyGroup ? trophyGroup->NextSiblingElement() : nullptr, element, "regular goals element");
+    const TiXmlElement& regularGroup = requireScenarioChild(trophyGroup ? trophyGroup->NextSiblingElement() : nullptr,
+                                                            element, "regular goals element");
 
     const auto readGoal = [this](const TiXmlElement& goal, int id, GoalKind kind) {
         std::unique_ptr<ScenarioGoalDefinition> definition(new ScenarioGoalDefinition);
@@ -403,10 +402,12 @@ void Scenario::readGoals(const TiXmlElement& element)
             scenarioFault("Unknown ScenarioGoalEvaluator class name: " + definition->name + ", in " +
                           scenarioPlace(goal));
         definition->parameter = requireScenarioAttribute(goal, 2, "goal parameter");
-        definition->target = parseLeadingScenarioInt(requireScenarioAttribute(goal, 3, "goal target"), "goal target", goal);
+        definition->target =
+            parseLeadingScenarioInt(requireScenarioAttribute(goal, 3, "goal target"), "goal target", goal);
         definition->rankPoints =
             parseLeadingScenarioInt(requireScenarioAttribute(goal, 4, "rank-point reward"), "rank-point reward", goal);
-        definition->cash = parseLeadingScenarioInt(requireScenarioAttribute(goal, 5, "cash reward"), "cash reward", goal);
+        definition->cash =
+            parseLeadingScenarioInt(requireScenarioAttribute(goal, 5, "cash reward"), "cash reward", goal);
         if (definition->target < 0 || definition->rankPoints < 0 || definition->cash < 0)
             scenarioFault("a goal with a negative target or reward, in " + scenarioPlace(goal));
         mGoalDefinitions.push_back(std::move(definition));
@@ -526,7 +527,8 @@ void Scenario::readFarmScriptFile(const TiXmlElement* root)
                 std::unique_ptr<ScenarioWildTile> wildTile(new ScenarioWildTile);
                 wildTile->x = parseScenarioCount(requireScenarioAttribute(*tile, 1, "tile x"), "tile x", *tile);
                 wildTile->y = parseScenarioCount(requireScenarioAttribute(*tile, 2, "tile y"), "tile y", *tile);
-                wildTile->kind = parseScenarioCount(requireScenarioAttribute(*tile, 3, "wild kind"), "wild kind", *tile);
+                wildTile->kind =
+                    parseScenarioCount(requireScenarioAttribute(*tile, 3, "wild kind"), "wild kind", *tile);
                 if (const TiXmlAttribute* extra = scenarioAttribute(*tile, 4))
                     wildTile->extra = parseScenarioInt(extra->ValueStr(), "wild extra", *tile);
                 area->mWildTiles.push_back(std::move(wildTile));

@@ -63,14 +63,14 @@ struct EnvironmentEntry
 class ScenarioGoalDefinition
 {
 public:
-    int id = 0;           ///< 1 primary, 2 trophy, 3 and up the regular goals in file order
+    int id = 0; ///< 1 primary, 2 trophy, 3 and up the regular goals in file order
     GoalKind kind = G_PRIMARY;
-    std::string name;     ///< the evaluator and the text key "goal/" + name
+    std::string name; ///< the evaluator and the text key "goal/" + name
     std::string parameter;
     int target = 0;
-    int rankPoints = 0;   ///< rank points paid when the goal is reached
-    int cash = 0;         ///< cash paid when the goal is reached
-    int life = 0;         ///< seasons a regular goal is offered; 0 unlimited
+    int rankPoints = 0; ///< rank points paid when the goal is reached
+    int cash = 0;       ///< cash paid when the goal is reached
+    int life = 0;       ///< seasons a regular goal is offered; 0 unlimited
 };
 
 /** One part of the farm as the scenario defines it: whether it can be
@@ -105,12 +105,12 @@ private:
 
     int mId = 0;
     bool mUnlockedAtStart = true;
-    bool mExpandable = true;                                  ///< can be bought; counts for the expansion goal
-    std::unique_ptr<ScenarioFishpond> mpFishpond;             ///< or null
-    std::unique_ptr<ScenarioBushes> mpBushes;                 ///< or null
+    bool mExpandable = true;                      ///< can be bought; counts for the expansion goal
+    std::unique_ptr<ScenarioFishpond> mpFishpond; ///< or null
+    std::unique_ptr<ScenarioBushes> mpBushes;     ///< or null
     std::vector<std::unique_ptr<ScenarioWildTile>> mWildTiles;
     std::vector<std::unique_ptr<ScenarioContentEntry>> mContentEntries;
-    std::map<TileContentType, int> mLimits;                   ///< crops the area takes, by type
+    std::map<TileContentType, int> mLimits; ///< crops the area takes, by type
 };
 
 /** The static definition of one scenario: the farm it is played on, its
@@ -226,9 +226,9 @@ private:
     void readWeather(const TiXmlElement& element);
     void swap(Scenario& other);
 
-    int mId = 0;                       ///< the design record's id, 100 and up for custom farms
+    int mId = 0; ///< the design record's id, 100 and up for custom farms
     std::string mFarmScriptName;
-    std::string mName;                 ///< the file's base name
+    std::string mName; ///< the file's base name
     int mStartingCash = 0;
     std::unique_ptr<Ogre::Vector2> mpFarmOrigin;
     float mCameraHeight = kDefaultCameraHeight;
@@ -241,14 +241,14 @@ private:
     bool mBirthsAllowed = true;
     std::vector<std::unique_ptr<ScenarioGoalDefinition>> mGoalDefinitions;
     std::vector<std::unique_ptr<LabourerGrade>> mLabourerGrades;
-    std::string mLabourClothes;        ///< the clothes of hired labourers
-    int mCreditLimit = 0;              ///< spendable cash is cash + this
-    float mInterestRate = 0.0f;        ///< yearly debt interest
+    std::string mLabourClothes;                ///< the clothes of hired labourers
+    int mCreditLimit = 0;                      ///< spendable cash is cash + this
+    float mInterestRate = 0.0f;                ///< yearly debt interest
     std::array<int, 3> mSummerWeatherCounts{}; ///< sunny, cloudy, rainy
-    int mLength = 0;                   ///< years
+    int mLength = 0;                           ///< years
     std::map<const ContentTypeInfo*, bool> mPermittedContents;
     std::map<TileContentType, bool> mPermittedTypes;
-    bool mAllContentsPermitted = false; ///< custom farms
+    bool mAllContentsPermitted = false;          ///< custom farms
     std::vector<EnvironmentEntry> mEnvironments; ///< row 0 is {0, 0, 0}
     std::vector<std::string> mTutorialLessons;
 };

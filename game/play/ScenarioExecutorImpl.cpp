@@ -17,9 +17,9 @@
 #include "game/entity/PortraitManager.h"
 #include "game/play/Farm.h"
 #include "game/play/HudWidgets.h"
+#include "game/play/OnlineRequests.h"
 #include "game/play/PlayInterface.h"
 #include "game/play/PlayManagerTool.h"
-#include "game/play/OnlineRequests.h"
 #include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
@@ -77,8 +77,8 @@ const int kEventFadeOut = 3;
 const int kEventGuestsLeave = 4;
 const int kEventNight = 5;
 
-const float kAmbientSwitchClock = 100.0f;  ///< the first ambient gives way to the second
-const float kAmbientLateClock = 455.0f;    ///< the second to the third
+const float kAmbientSwitchClock = 100.0f; ///< the first ambient gives way to the second
+const float kAmbientLateClock = 455.0f;   ///< the second to the third
 const float kEveningThemeClock = 475.0f;
 
 const char* const kPortraitCook = "cook";
@@ -478,7 +478,8 @@ void ScenarioExecutorImpl::playScenarioEvent(ScenarioEvent* event)
     case kEventGuestsLeave:
         mFarm.getGuestManager()->removeAllGuests();
         break;
-    case kEventNight: {
+    case kEventNight:
+    {
         mNight = true;
         mSleepers = 0;
         if (PlayManagerTool* manager = activeManagerTool())
@@ -710,8 +711,7 @@ void ScenarioExecutorImpl::lineUpWorkers(Farm& farm)
     const Ogre::Vector3 scale = lineupNode->_getDerivedScale();
 
     // Highest morale first; the grown-ups then line up from the lowest, the children after them.
-    std::vector<Worker*> sorted(farm.getWorkManager()->getWorkers().begin(),
-                                farm.getWorkManager()->getWorkers().end());
+    std::vector<Worker*> sorted(farm.getWorkManager()->getWorkers().begin(), farm.getWorkManager()->getWorkers().end());
     if (sorted.empty())
         return;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Worker* a, const Worker* b) {

@@ -172,19 +172,19 @@ private:
     ScenarioState& mState;
     const AppConfig& mConfig;
     SoundManager& mSounds;
-    PortraitManager* mpPortraitManager = nullptr;       ///< the interface's, or null
-    VelGui::WidgetManager* mpWidgetManager = nullptr;   ///< whose window events we hear, or null
-    std::unique_ptr<ScreenFader> mpFader;               ///< heard by the scenario state
-    bool mNight = false;                                ///< from the night event to the next season start
-    int mSleepers = 0;                                  ///< family members sent to bed this night
-    bool mHarvestThemePlayed = false;                   ///< the summer's first income was greeted
-    bool mEndOfYearPending = false;                     ///< the year goes on once the save is written
-    bool mScorePosted = false;                          ///< the scenario's score went out
-    std::thread mAutosave;                              ///< the year-end save, until joined
-    std::atomic<bool> mAutosaveDone{true};              ///< set by the save's thread as it ends
-    std::atomic<bool> mAutosaveFailed{false};           ///< set by the save's thread before it ends
-    bool mSaveSeenDone = true;                          ///< play has seen the year-end save end (once a frame)
-    ReplayManager* mpReplay = nullptr;                  ///< not owned; may be null
+    PortraitManager* mpPortraitManager = nullptr;     ///< the interface's, or null
+    VelGui::WidgetManager* mpWidgetManager = nullptr; ///< whose window events we hear, or null
+    std::unique_ptr<ScreenFader> mpFader;             ///< heard by the scenario state
+    bool mNight = false;                              ///< from the night event to the next season start
+    int mSleepers = 0;                                ///< family members sent to bed this night
+    bool mHarvestThemePlayed = false;                 ///< the summer's first income was greeted
+    bool mEndOfYearPending = false;                   ///< the year goes on once the save is written
+    bool mScorePosted = false;                        ///< the scenario's score went out
+    std::thread mAutosave;                            ///< the year-end save, until joined
+    std::atomic<bool> mAutosaveDone{true};            ///< set by the save's thread as it ends
+    std::atomic<bool> mAutosaveFailed{false};         ///< set by the save's thread before it ends
+    bool mSaveSeenDone = true;                        ///< play has seen the year-end save end (once a frame)
+    ReplayManager* mpReplay = nullptr;                ///< not owned; may be null
 };
 
 } // namespace Game

@@ -412,7 +412,7 @@ const std::string& ScenarioGoal::getInfoText() const
     if (!mTextRead)
     {
         mText = mpEvaluator && !mpEvaluator->getText().empty() ? mpEvaluator->getText()
-                                                                : goalTranslate(goalTextKey(getName()));
+                                                               : goalTranslate(goalTextKey(getName()));
         mTextRead = true;
     }
     return mText;
@@ -480,7 +480,8 @@ void ScenarioGoalManager::rebindAfterLoad()
         // A save from before the scenario changed: the goal it no longer has is dropped, the farm stays playable.
         if (!gtype)
         {
-            QOR_LOG(kGoalChannel, "Saved goal " + std::to_string(goal.getId()) + " is not one of the scenario's: skipped",
+            QOR_LOG(kGoalChannel,
+                    "Saved goal " + std::to_string(goal.getId()) + " is not one of the scenario's: skipped",
                     QOR::LL_WARNING);
             it = mGoals.erase(it);
             continue;
@@ -637,8 +638,9 @@ void ScenarioGoalManager::onSeasonEnded(const SeasonInfo& season)
         const int life = regular->getDefinition()->life;
         const bool expired = (life != 0 && regular->getLife() >= life) || regular->isCompleted();
         if (expired && season.season == 1)
-            mGoals.erase(std::find_if(mGoals.begin(), mGoals.end(),
-                                      [regular](const std::unique_ptr<ScenarioGoal>& g) { return g.get() == regular; }));
+            mGoals.erase(std::find_if(mGoals.begin(), mGoals.end(), [regular](const std::unique_ptr<ScenarioGoal>& g) {
+                return g.get() == regular;
+            }));
     }
     else
     {

@@ -122,14 +122,14 @@ private:
     void changeProgress(int progress);
 
     int mId = 0;
-    int mProgress = 0;   ///< 0 to the target
+    int mProgress = 0; ///< 0 to the target
     bool mChanged = false;
-    int mLife = 0;       ///< season ends lived through
+    int mLife = 0;                                        ///< season ends lived through
     const ScenarioGoalDefinition* mpDefinition = nullptr; ///< the scenario's
     std::unique_ptr<ScenarioGoalEvaluator> mpEvaluator;
     bool mFinished = false;
-    bool mRewarded = false;        ///< paid once, even when its notice waits
-    mutable std::string mText;     ///< the info text once read
+    bool mRewarded = false;    ///< paid once, even when its notice waits
+    mutable std::string mText; ///< the info text once read
     mutable bool mTextRead = false;
 };
 
@@ -215,11 +215,11 @@ private:
     template <class Slot>
     void forward(Slot slot);
 
-    ScenarioState& mState;                         ///< the owner
+    ScenarioState& mState;                             ///< the owner
     std::vector<std::unique_ptr<ScenarioGoal>> mGoals; ///< active goals
-    std::vector<int> mQueue;                       ///< regular goal ids, taken from the back
-    bool mIncomeSuppressed = false;                ///< a goal's own reward is being booked
-    bool mGoalsEnabled = true;                     ///< the scenario defines goals
+    std::vector<int> mQueue;                           ///< regular goal ids, taken from the back
+    bool mIncomeSuppressed = false;                    ///< a goal's own reward is being booked
+    bool mGoalsEnabled = true;                         ///< the scenario defines goals
 };
 
 } // namespace Game

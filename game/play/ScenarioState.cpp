@@ -14,8 +14,8 @@
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioGoal.h"
-#include "game/work/Worker.h"
 #include "game/present/EffectManager.h"
+#include "game/work/Worker.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -72,12 +72,12 @@ RuleTables& stateRules()
 } // namespace
 
 ScenarioState::ScenarioState(std::unique_ptr<Scenario> scenario)
-    : mpGoalManager(new ScenarioGoalManager(*this)),
-      mpThisYear(new FiscalYearStats),
-      mpPrevYear(new FiscalYearStats),
-      mpScenario(std::move(scenario)),
-      mpYearComparison(new YearComparison),
-      mIdleWorkDelay(kIdleWorkDelay)
+    : mpGoalManager(new ScenarioGoalManager(*this))
+    , mpThisYear(new FiscalYearStats)
+    , mpPrevYear(new FiscalYearStats)
+    , mpScenario(std::move(scenario))
+    , mpYearComparison(new YearComparison)
+    , mIdleWorkDelay(kIdleWorkDelay)
 {
     QOR_ASSERT(mpScenario);
     mListeners.add(mpGoalManager.get());
@@ -455,7 +455,8 @@ void ScenarioState::stepMaternity()
 {
     switch (mMaternityState)
     {
-    case MS_PREGNANT: {
+    case MS_PREGNANT:
+    {
         if (isHouseFull())
             QOR_LOG(kStateChannel, "Capacity of house exceeded", QOR::LL_WARNING);
         const Language* texts = language();
@@ -708,8 +709,8 @@ void ScenarioState::notifyGoalFinished(ScenarioGoal* goal)
         if (mSeasonEnding)
             return;
         const ScenarioGoal* primary = mpGoalManager->getPrimaryGoal();
-        if (primary && primary->isCompleted() &&
-            !(mpInterface && mpInterface->isWindowVisible(kCompletedWindowName)) && mpExecutor)
+        if (primary && primary->isCompleted() && !(mpInterface && mpInterface->isWindowVisible(kCompletedWindowName)) &&
+            mpExecutor)
             mpExecutor->showScenarioCompleted();
     }
     fireScenario([goal](ScenarioListener& l) { l.onGoalFinished(goal); });

@@ -83,15 +83,15 @@ public:
         OK_WAGES = 2,
     };
 
-    static const float kStepSeconds;       ///< clock advance of one fixed step
-    static const float kMealTimeClock;     ///< morning turns to meal time after it
-    static const float kNightClock;        ///< a sleeping family ends the season after it
-    static const float kSeasonEndClock;    ///< the season ends after it in any case
-    static const float kHourPerClock;      ///< clock to hours of the day
-    static const float kLateHour;          ///< hours after which the day is late
-    static const float kIdleWorkDelay;     ///< seconds before idle workers act, by default
-    static const int kMaxFarmValues;       ///< year-end valuations kept
-    static const int kGradeCount;          ///< grades 0 to 5
+    static const float kStepSeconds;    ///< clock advance of one fixed step
+    static const float kMealTimeClock;  ///< morning turns to meal time after it
+    static const float kNightClock;     ///< a sleeping family ends the season after it
+    static const float kSeasonEndClock; ///< the season ends after it in any case
+    static const float kHourPerClock;   ///< clock to hours of the day
+    static const float kLateHour;       ///< hours after which the day is late
+    static const float kIdleWorkDelay;  ///< seconds before idle workers act, by default
+    static const int kMaxFarmValues;    ///< year-end valuations kept
+    static const int kGradeCount;       ///< grades 0 to 5
     static const char* const kCompletedWindowName;
 
     /// Takes the scenario; registers with the gameplay hub.
@@ -289,23 +289,23 @@ private:
 
     std::unique_ptr<ScenarioGoalManager> mpGoalManager;
     int mCash = 0;
-    int mSeasonsPassed = 0;                           ///< +1 at every season end; a year is two
+    int mSeasonsPassed = 0;                                    ///< +1 at every season end; a year is two
     std::vector<std::unique_ptr<CharacterTraits>> mCharacters; ///< the family and servants
-    int mHouseLevel = -1;                             ///< -1 until set
-    int mBeds = 0;                                    ///< people the house holds at its level
-    FarmHousing mHousing;                             ///< what the workers' moods read of the family and house
-    std::array<int, 6> mGrowthGrades{};               ///< years per grade
+    int mHouseLevel = -1;                                      ///< -1 until set
+    int mBeds = 0;                                             ///< people the house holds at its level
+    FarmHousing mHousing;                                      ///< what the workers' moods read of the family and house
+    std::array<int, 6> mGrowthGrades{};                        ///< years per grade
     std::array<int, 6> mHarvestGrades{};
     std::array<int, 6> mHappinessGrades{};
     std::unique_ptr<FiscalYearStats> mpThisYear;
     std::unique_ptr<FiscalYearStats> mpPrevYear;
-    std::vector<int> mWeather;                        ///< summers still to come, taken from the back
+    std::vector<int> mWeather; ///< summers still to come, taken from the back
     int mEnvironmentLevel = 0;
-    std::list<int> mFarmValues;                       ///< year-end valuations, oldest first
-    int mLastBirth = -666;                            ///< seasons passed at the last birth
+    std::list<int> mFarmValues; ///< year-end valuations, oldest first
+    int mLastBirth = -666;      ///< seasons passed at the last birth
     int mMaternityState = MS_IDLE;
-    SeasonInfo mSeason;                               ///< season and its weather
-    WalkList<ScenarioListener> mListeners;            ///< told in registration order
+    SeasonInfo mSeason;                    ///< season and its weather
+    WalkList<ScenarioListener> mListeners; ///< told in registration order
     ScenarioExecutor* mpExecutor = nullptr;
     std::unique_ptr<Scenario> mpScenario;
     ProfileServices* mpProfile = nullptr;
@@ -317,19 +317,19 @@ private:
     const Language* mpLanguage = nullptr;
     bool mTimeFrozen = false;
     bool mFastForward = false;
-    float mClock = 0.0f;                              ///< scenario seconds since the season began
+    float mClock = 0.0f; ///< scenario seconds since the season began
     bool mClockStopped = false;
-    int mDayPhase = 1;                                ///< 0 morning, 1 after the meal, 2 meal time, 3 cooking
+    int mDayPhase = 1; ///< 0 morning, 1 after the meal, 2 meal time, 3 cooking
     std::unique_ptr<YearComparison> mpYearComparison;
     std::vector<std::unique_ptr<ScenarioEvent>> mTimedEvents; ///< this season's
     bool mSeasonEnding = false;
-    float mHarvestQuality = 0.0f;                     ///< written by the tile contents each summer
+    float mHarvestQuality = 0.0f; ///< written by the tile contents each summer
     float mHappinessAverage = 0.0f;
     bool mScenarioOver = false;
     int mOutcome = SO_NONE;
-    bool mCompletionUnrecorded = false;               ///< completed by its years, the profile's record not written
-    int mHungriest = 0;                               ///< most hungry seasons of anyone
-    int mDebtInterest = 0;                            ///< charged at the next summer start
+    bool mCompletionUnrecorded = false; ///< completed by its years, the profile's record not written
+    int mHungriest = 0;                 ///< most hungry seasons of anyone
+    int mDebtInterest = 0;              ///< charged at the next summer start
     bool mDayEnd = false;
     float mIdleWorkDelay;
 };

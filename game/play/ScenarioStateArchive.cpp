@@ -30,10 +30,9 @@ void serialize(Archive& archive, Game::FiscalYearStats& year, unsigned int versi
         Game::refuseNewerRecord(version, 0, "a year");
     archive& make_nvp("grains", year.grains) & make_nvp("vegetables", year.vegetables) &
         make_nvp("fruits", year.fruits) & make_nvp("animals", year.animals) & make_nvp("inventory", year.inventory) &
-        make_nvp("incomes", year.incomes) & make_nvp("investments", year.investments) &
-        make_nvp("wages", year.wages) & make_nvp("food", year.food) & make_nvp("perHead", year.perHead) &
-        make_nvp("otherOut", year.otherOut) & make_nvp("outcomes", year.outcomes) & make_nvp("result", year.result) &
-        make_nvp("valuation", year.valuation);
+        make_nvp("incomes", year.incomes) & make_nvp("investments", year.investments) & make_nvp("wages", year.wages) &
+        make_nvp("food", year.food) & make_nvp("perHead", year.perHead) & make_nvp("otherOut", year.otherOut) &
+        make_nvp("outcomes", year.outcomes) & make_nvp("result", year.result) & make_nvp("valuation", year.valuation);
     if (Archive::is_loading::value && !std::isfinite(year.perHead))
         QOR_THROW("Bad saved year: the spending per head is no number");
 }

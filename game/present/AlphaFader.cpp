@@ -56,8 +56,8 @@ void AlphaFader::fadeInModel(Model* model, float duration, bool transparent, boo
     startModelFade(model, FD_IN, duration, transparent, cloneMode, group);
 }
 
-void AlphaFader::startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent,
-                                 bool cloneMode, std::uint8_t group)
+void AlphaFader::startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent, bool cloneMode,
+                                 std::uint8_t group)
 {
     QOR_ASSERT(entity != NULL);
     FadeEntry entry;
@@ -88,8 +88,7 @@ void AlphaFader::startModelFade(Model* model, int direction, float duration, boo
 }
 
 void AlphaFader::startClone(FadeEntry& entry, Ogre::Entity* entity, const Ogre::Vector3& position,
-                            const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
-                            const std::uint8_t* group)
+                            const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, const std::uint8_t* group)
 {
     entity->setVisible(false);
     entry.sourceEntity = entity;
@@ -139,8 +138,8 @@ void AlphaFader::startFade(FadeEntry& entry, int direction, float timeout, bool 
         Ogre::MaterialPtr clone = cloneMaterial(current, entry.entity->getName() + "_clonemat" + host.getUniqueName());
         if (transparent)
         {
-            Ogre::Pass* pass = clone->getBestTechnique() ? clone->getBestTechnique()->getPass(0)
-                                                         : clone->getTechnique(0)->getPass(0);
+            Ogre::Pass* pass =
+                clone->getBestTechnique() ? clone->getBestTechnique()->getPass(0) : clone->getTechnique(0)->getPass(0);
             pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
             pass->setAlphaRejectValue(0);
         }

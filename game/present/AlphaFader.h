@@ -132,21 +132,21 @@ private:
     /// One running fade.
     struct FadeEntry
     {
-        Ogre::Entity* entity = nullptr;         ///< the faded entity: the caller's, or its clone
-        Ogre::Entity* sourceEntity = nullptr;   ///< clone mode: the caller's entity, hidden meanwhile; may be gone
-        std::string sourceName;                 ///< clone mode: the caller's entity's name in its scene
-        Ogre::SceneManager* scene = nullptr;    ///< clone mode: the scene of both entities
+        Ogre::Entity* entity = nullptr;       ///< the faded entity: the caller's, or its clone
+        Ogre::Entity* sourceEntity = nullptr; ///< clone mode: the caller's entity, hidden meanwhile; may be gone
+        std::string sourceName;               ///< clone mode: the caller's entity's name in its scene
+        Ogre::SceneManager* scene = nullptr;  ///< clone mode: the scene of both entities
         std::vector<Ogre::MaterialPtr> savedMaterials;  ///< per sub-entity, worn before the fade
         std::vector<Ogre::MaterialPtr> clonedMaterials; ///< per sub-entity, driven by the fade
-        std::vector<FadedPasses> fadedPasses;  ///< per sub-entity, of the material it wears
-        Ogre::SceneNode* cloneNode = nullptr;   ///< clone mode: the clone's node
-        float total = 0.0f;                     ///< seconds
-        float remaining = 0.0f;                 ///< seconds
-        float startAlpha = 1.0f;                ///< transparent fade-out: the material's alpha
+        std::vector<FadedPasses> fadedPasses;           ///< per sub-entity, of the material it wears
+        Ogre::SceneNode* cloneNode = nullptr;           ///< clone mode: the clone's node
+        float total = 0.0f;                             ///< seconds
+        float remaining = 0.0f;                         ///< seconds
+        float startAlpha = 1.0f;                        ///< transparent fade-out: the material's alpha
         int direction = FD_IN;
         bool transparent = false;
-        std::uint8_t savedGroup = 0;            ///< transparent: the entity's render-queue group
-        unsigned serial = 0;                    ///< start order; a walk leaves later ones alone
+        std::uint8_t savedGroup = 0; ///< transparent: the entity's render-queue group
+        unsigned serial = 0;         ///< start order; a walk leaves later ones alone
     };
 
     void startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent, bool cloneMode,
@@ -156,8 +156,7 @@ private:
     /** Hides the entity and makes the entry fade a copy of it on a new node
         below the scene's root; the copy takes the group when one is given. */
     static void startClone(FadeEntry& entry, Ogre::Entity* entity, const Ogre::Vector3& position,
-                           const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
-                           const std::uint8_t* group);
+                           const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, const std::uint8_t* group);
     void startFade(FadeEntry& entry, int direction, float duration, bool transparent, std::uint8_t group);
     /// Sets the alpha on every pass of every sub-entity's material.
     static void applyAlpha(FadeEntry& entry, float progress);
@@ -174,12 +173,12 @@ private:
     Ogre::MaterialPtr cloneMaterial(const Ogre::MaterialPtr& material, const std::string& name);
     void fireFinished(const FadeEntry& entry);
 
-    std::vector<FadeEntry> mFades;      ///< running fades in start order
-    std::vector<Listener*> mListeners;  ///< not owned; duplicates possible
-    bool mRegistered;                   ///< in the gameplay hub's Animable list
-    unsigned mNextSerial = 0;           ///< serial of the next fade
+    std::vector<FadeEntry> mFades;                                      ///< running fades in start order
+    std::vector<Listener*> mListeners;                                  ///< not owned; duplicates possible
+    bool mRegistered;                                                   ///< in the gameplay hub's Animable list
+    unsigned mNextSerial = 0;                                           ///< serial of the next fade
     std::map<std::string, std::vector<Ogre::MaterialPtr>> mSpareClones; ///< by resource group, unused; without a pool
-    std::shared_ptr<MaterialClonePool> mpClones; ///< shared with other faders, or null
+    std::shared_ptr<MaterialClonePool> mpClones;                        ///< shared with other faders, or null
 };
 
 } // namespace Game

@@ -26,10 +26,7 @@ std::size_t nameNumber(const std::string& name)
 
 } // namespace
 
-AnimationBlender::AnimationBlender(Ogre::Entity* entity)
-    : mpEntity(entity)
-{
-}
+AnimationBlender::AnimationBlender(Ogre::Entity* entity) : mpEntity(entity) {}
 
 Ogre::AnimationState* AnimationBlender::findState(const std::string& name)
 {
@@ -303,7 +300,8 @@ void AnimationBlender::update(float dt)
 void AnimationBlender::addListener(Listener* listener)
 {
     using std::find;
-    QOR_ASSERT(find(mListeners.begin(), mListeners.end(), listener) == mListeners.end() && "Listener already registered");
+    QOR_ASSERT(find(mListeners.begin(), mListeners.end(), listener) == mListeners.end() &&
+               "Listener already registered");
     mListeners.push_back(listener);
 }
 

@@ -24,8 +24,8 @@ typedef std::vector<AnimationMark> AnimationMarks;
 /// One animation being played by an AnimationBlender; copied as a whole.
 struct AnimationChannel
 {
-    float speed = 1.0f;                    ///< animation seconds per second
-    unsigned cycleCount = 1;               ///< cycles of a non-looping animation
+    float speed = 1.0f;      ///< animation seconds per second
+    unsigned cycleCount = 1; ///< cycles of a non-looping animation
     bool loop = false;
     Ogre::AnimationState* state = nullptr;
     AnimationMarks marks;
@@ -106,18 +106,19 @@ private:
     /// Every mark of the channel is to be raised again.
     static void clearPassed(AnimationChannel& channel);
 
-    Ogre::Entity* mpEntity;          ///< the animated entity; not owned
-    AnimationChannel mCurrent;       ///< the animation being played
-    AnimationChannel mIncoming;      ///< the animation fading in
-    float mTimeLeft = 0.0f;          ///< of the in-transition
-    bool mInTransition = false;      ///< a transition started and has not finished
-    bool mEndReported = false;       ///< the current animation's end was sent
-    uint32_t mCyclesPlayed = 0;      ///< of the current non-looping animation
+    Ogre::Entity* mpEntity;            ///< the animated entity; not owned
+    AnimationChannel mCurrent;         ///< the animation being played
+    AnimationChannel mIncoming;        ///< the animation fading in
+    float mTimeLeft = 0.0f;            ///< of the in-transition
+    bool mInTransition = false;        ///< a transition started and has not finished
+    bool mEndReported = false;         ///< the current animation's end was sent
+    uint32_t mCyclesPlayed = 0;        ///< of the current non-looping animation
     std::vector<Listener*> mListeners; ///< in registration order; not owned
-    float mStartOffset = 0.0f;       ///< overrun of the last non-looping animation; where the next blend starts
-    bool mReportEarly = false;       ///< report the end the out-transition time early
-    unsigned mChange = 0;            ///< counts every switch of what plays, so walks notice them
-    std::vector<Ogre::AnimationState*> mStates; ///< by the number all blenders share for the name; null until first asked
+    float mStartOffset = 0.0f;         ///< overrun of the last non-looping animation; where the next blend starts
+    bool mReportEarly = false;         ///< report the end the out-transition time early
+    unsigned mChange = 0;              ///< counts every switch of what plays, so walks notice them
+    std::vector<Ogre::AnimationState*>
+        mStates; ///< by the number all blenders share for the name; null until first asked
 };
 
 } // namespace Game

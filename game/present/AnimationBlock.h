@@ -12,12 +12,12 @@ namespace Game
 /// One animation of a block with how to play it; copied as a whole.
 struct AnimationStep
 {
-    std::string name;              ///< animation of the figure's entity
-    uint16_t cycleCount = 1;       ///< cycles of a non-looping animation
+    std::string name;        ///< animation of the figure's entity
+    uint16_t cycleCount = 1; ///< cycles of a non-looping animation
     bool loop = false;
     float inTransitionTime = 0.0f; ///< seconds; written into the blender before the step plays
     float outTransitionTime = 0.0f;
-    float fitTime = 0.0f;          ///< when positive, the figure fits its walking speed to this time
+    float fitTime = 0.0f; ///< when positive, the figure fits its walking speed to this time
     float speed = 1.0f;
     AnimationMarks marks;
 };
@@ -55,7 +55,8 @@ public:
     void setLoop(bool loop) { mLoop = loop; }
 
     void addStep(const AnimationStep& step) { mSteps.push_back(step); }
-    void addAnimation(const std::string& name, uint16_t cycleCount, bool loop, float speed, const AnimationMarks& marks);
+    void addAnimation(const std::string& name, uint16_t cycleCount, bool loop, float speed,
+                      const AnimationMarks& marks);
 
     /** Plays the step at the current index. Nothing for an empty block, nor
         for a finished one (its index is past the last step). */
@@ -74,14 +75,14 @@ public:
     void onAnimationMark(const std::string& event, const std::string& argument) override;
 
 private:
-    std::vector<AnimationStep> mSteps;             ///< played in order
-    unsigned mIndex = 0;                           ///< the step being played
-    bool mFinished = false;                        ///< a block that does not loop played its last step
-    bool mLoop = false;                            ///< starts over after its last step
-    bool mLooped = false;                          ///< reached its end since it was started
-    bool mStopped = true;                          ///< not playing
+    std::vector<AnimationStep> mSteps;              ///< played in order
+    unsigned mIndex = 0;                            ///< the step being played
+    bool mFinished = false;                         ///< a block that does not loop played its last step
+    bool mLoop = false;                             ///< starts over after its last step
+    bool mLooped = false;                           ///< reached its end since it was started
+    bool mStopped = true;                           ///< not playing
     AnimationBlockCharacter* mpCharacter = nullptr; ///< the figure that plays it; not owned
-    AnimationBlender* mpBlender = nullptr;         ///< that figure's blender; not owned
+    AnimationBlender* mpBlender = nullptr;          ///< that figure's blender; not owned
 };
 
 } // namespace Game

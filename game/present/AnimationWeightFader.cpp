@@ -6,10 +6,7 @@
 namespace Game
 {
 
-AnimationWeightFader::AnimationWeightFader(Ogre::Entity* entity)
-    : mpEntity(entity)
-{
-}
+AnimationWeightFader::AnimationWeightFader(Ogre::Entity* entity) : mpEntity(entity) {}
 
 void AnimationWeightFader::resetAllStates()
 {

@@ -39,14 +39,14 @@ public:
     int getMode() const { return mMode; }
 
 private:
-    Ogre::Entity* mpEntity;             ///< whose states are faded; not owned
+    Ogre::Entity* mpEntity; ///< whose states are faded; not owned
     Ogre::AnimationState* mpFirst = nullptr;
     Ogre::AnimationState* mpSecond = nullptr;
-    float mElapsed = 0.0f;              ///< seconds into the sweep
-    float mDuration = 0.0f;             ///< seconds of one sweep
+    float mElapsed = 0.0f;  ///< seconds into the sweep
+    float mDuration = 0.0f; ///< seconds of one sweep
     float mWeight = 0.0f;
     float mTargetWeight = 0.0f;
-    int mDirection = 1;                 ///< +1 while the weight rises, -1 while it falls
+    int mDirection = 1; ///< +1 while the weight rises, -1 while it falls
     bool mActive = false;
     int mMode = M_POSE_PAIR;
 };

@@ -58,7 +58,8 @@ Attachment readAttachment(const TiXmlElement* element, const std::string& file)
     const TiXmlElement* position = requiredChild(element, "position", file);
     const Ogre::Vector3 offset(requiredNumber(position, "x", file), requiredNumber(position, "y", file),
                                requiredNumber(position, "z", file));
-    if (std::fabs(offset.x) > kMaxAttachmentOffset || std::fabs(offset.y) > kMaxAttachmentOffset || std::fabs(offset.z) > kMaxAttachmentOffset)
+    if (std::fabs(offset.x) > kMaxAttachmentOffset || std::fabs(offset.y) > kMaxAttachmentOffset ||
+        std::fabs(offset.z) > kMaxAttachmentOffset)
         QOR_THROW("A point farther than 100 m from its bone in " + where(file, position));
     attachment.position = OgreUtils::convertZUpVector(offset);
     const TiXmlElement* rotation = requiredChild(element, "rotation", file);
@@ -71,10 +72,7 @@ Attachment readAttachment(const TiXmlElement* element, const std::string& file)
 
 } // namespace
 
-AttachmentSet::AttachmentSet(Ogre::Entity* entity)
-    : mpEntity(entity)
-{
-}
+AttachmentSet::AttachmentSet(Ogre::Entity* entity) : mpEntity(entity) {}
 
 void AttachmentSet::load(const std::string& fileName)
 {

@@ -152,8 +152,8 @@ void Effect::startSound()
         return;
     mpSound.reset();
     const Ogre::Vector3 where = mpNode ? mpNode->getPosition() : mPosition;
-    mpSound = PresentationHost::single().getSoundManager().play3D(mpTemplate->getSoundFile(mMale), where,
-                                                                   mpTemplate->loop);
+    mpSound =
+        PresentationHost::single().getSoundManager().play3D(mpTemplate->getSoundFile(mMale), where, mpTemplate->loop);
 }
 
 void Effect::stop()
@@ -277,11 +277,11 @@ void EffectManager::readTemplates(const std::string& path)
     const TiXmlElement* root = document.RootElement();
     if (!root)
         QOR_THROW(std::string(kLoadFailed) + "\n" + path + ": no root element");
-    std::vector<std::unique_ptr<EffectTemplate> > templates;
+    std::vector<std::unique_ptr<EffectTemplate>> templates;
     for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
     {
-        const std::string where = path + ": element <" + element->ValueStr() + "> at line " +
-                                  std::to_string(element->Row()) + ": ";
+        const std::string where =
+            path + ": element <" + element->ValueStr() + "> at line " + std::to_string(element->Row()) + ": ";
         const auto refuse = [&where](const std::string& reason) {
             QOR_THROW(std::string(kLoadFailed) + "\n" + where + reason);
         };
@@ -513,7 +513,6 @@ void EffectInstanciator::onEffectsCleared()
 {
     mEffects.clear();
 }
-
 
 HeldEffect::~HeldEffect()
 {

@@ -96,19 +96,19 @@ public:
 private:
     void dropSound();
 
-    const EffectTemplate* mpTemplate;            ///< what to play; the manager's
-    Ogre::SceneNode* mpNode;                     ///< own node below the scene root, or null
+    const EffectTemplate* mpTemplate;              ///< what to play; the manager's
+    Ogre::SceneNode* mpNode;                       ///< own node below the scene root, or null
     Ogre::Vector3 mPosition = Ogre::Vector3::ZERO; ///< where a node-less effect plays its sound
     std::unique_ptr<ParticleSystems::System> mpPS; ///< on the node, or null
     std::vector<Ogre::Vector3> mTemplatePositions; ///< the emitters' positions before any turning
-    SoundEngine::SoundPtr mpSound;               ///< the playing sound, or null
-    bool mFading = false;                        ///< the sound fades out; registered with the hub
-    float mFadeElapsed = 0.0f;                   ///< seconds
-    float mFadeTime = 0.0f;                      ///< seconds
-    const void* mpOwner = nullptr;               ///< who asked through attachEffect; never dereferenced
-    bool mReleased = false;                      ///< deleted by the manager's next update
-    bool mMale;                                  ///< "man" or "woman" for "$S"
-    EffectManager* mpManager = nullptr;          ///< the manager that made it and is told of its release, or null
+    SoundEngine::SoundPtr mpSound;                 ///< the playing sound, or null
+    bool mFading = false;                          ///< the sound fades out; registered with the hub
+    float mFadeElapsed = 0.0f;                     ///< seconds
+    float mFadeTime = 0.0f;                        ///< seconds
+    const void* mpOwner = nullptr;                 ///< who asked through attachEffect; never dereferenced
+    bool mReleased = false;                        ///< deleted by the manager's next update
+    bool mMale;                                    ///< "man" or "woman" for "$S"
+    EffectManager* mpManager = nullptr;            ///< the manager that made it and is told of its release, or null
 
     friend class EffectManager;
 };
@@ -173,17 +173,17 @@ private:
     /// Forgets the effect in the owners' lists, before it is deleted.
     void unfile(const Effect* fx);
 
-    std::vector<std::unique_ptr<EffectTemplate> > mTemplates; ///< file order
+    std::vector<std::unique_ptr<EffectTemplate>> mTemplates; ///< file order
     std::list<Effect*> mEffects;                             ///< live effects, owned, creation order
     /// Where each live effect stands in mEffects, so that one is found without a walk over all of them.
     std::unordered_map<const Effect*, std::list<Effect*>::iterator> mPlaces;
     std::vector<Effect*> mReleased; ///< live effects released since the last update, in the order released
     /** The effects attachEffect made for each owner, in creation order, so
         that a farm's many owners asking every frame do not walk every effect. */
-    std::unordered_map<const void*, std::vector<Effect*> > mByOwner;
+    std::unordered_map<const void*, std::vector<Effect*>> mByOwner;
     std::unordered_map<const Effect*, const void*> mFiledUnder; ///< the owner each of those is listed under
     bool mLoaded = false;
-    unsigned mCounter = 0;                                   ///< last number given to a name
+    unsigned mCounter = 0; ///< last number given to a name
 };
 
 /** One effect an owner keeps for a while (a smoke, a cry), forgotten when

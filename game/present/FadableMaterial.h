@@ -32,7 +32,7 @@ public:
     const Ogre::MaterialPtr& getMaterial() const { return mClone; }
 
 private:
-    Ogre::MaterialPtr mClone;                              ///< the clone, until destroyed
+    Ogre::MaterialPtr mClone;                                 ///< the clone, until destroyed
     Ogre::ColourValue mBaseColour = Ogre::ColourValue::White; ///< the clone's diffuse colour when made
 };
 

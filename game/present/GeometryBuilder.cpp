@@ -36,9 +36,9 @@ void GeometryBuilder::setRenderQueueGroup(Ogre::uint8 group)
 }
 
 StaticGeometryBuilder::StaticGeometryBuilder()
-    : mpSceneManager(PresentationHost::single().getSceneManager()),
-      mpStaticGeometry(mpSceneManager->createStaticGeometry("StaticGeometryBuilder" +
-                                                            std::to_string(gStaticBuilderCount++)))
+    : mpSceneManager(PresentationHost::single().getSceneManager())
+    , mpStaticGeometry(
+          mpSceneManager->createStaticGeometry("StaticGeometryBuilder" + std::to_string(gStaticBuilderCount++)))
 {
 }
 

@@ -58,12 +58,12 @@ protected:
     virtual void applyVisible(bool visible) = 0;
     virtual void applyRenderQueueGroup(Ogre::uint8 group) = 0;
 
-    std::vector<Model*> mModels;                                ///< in the order added; not owned
-    bool mNeedsBuild = true;                                    ///< set until the static builder builds, and on restore
-    bool mKeepOriginals = false;                                ///< the argument of the last build
-    Ogre::uint8 mRenderQueueGroup = kDefaultRenderQueueGroup;   ///< group of the batch
-    bool mVisible = true;                                       ///< the batch is to be shown
-    bool mGroupSet = false;                                     ///< the group was set; builds keep it
+    std::vector<Model*> mModels;                              ///< in the order added; not owned
+    bool mNeedsBuild = true;                                  ///< set until the static builder builds, and on restore
+    bool mKeepOriginals = false;                              ///< the argument of the last build
+    Ogre::uint8 mRenderQueueGroup = kDefaultRenderQueueGroup; ///< group of the batch
+    bool mVisible = true;                                     ///< the batch is to be shown
+    bool mGroupSet = false;                                   ///< the group was set; builds keep it
 };
 
 /** A geometry builder over the engine's static geometry: the models'
@@ -106,20 +106,20 @@ private:
     /// An entity's mesh where one placed copy of it stands in the world.
     struct PlacedEntity
     {
-        Ogre::Entity* entity;        ///< the caller's
-        Ogre::Vector3 position;      ///< in the world
+        Ogre::Entity* entity;         ///< the caller's
+        Ogre::Vector3 position;       ///< in the world
         Ogre::Quaternion orientation; ///< in the world
-        Ogre::Vector3 scale;         ///< in the world
+        Ogre::Vector3 scale;          ///< in the world
     };
 
     void freeWrappers();
 
-    Ogre::SceneManager* mpSceneManager;          ///< owns the static geometry
-    Ogre::StaticGeometry* mpStaticGeometry;      ///< the batch; destroyed with the builder
-    std::vector<Ogre::SceneNode*> mParents;      ///< per model, its root's parent at the last build (or null)
+    Ogre::SceneManager* mpSceneManager;            ///< owns the static geometry
+    Ogre::StaticGeometry* mpStaticGeometry;        ///< the batch; destroyed with the builder
+    std::vector<Ogre::SceneNode*> mParents;        ///< per model, its root's parent at the last build (or null)
     std::vector<std::unique_ptr<Model>> mWrappers; ///< the models addEntity made; owned
-    std::vector<PlacedEntity> mPlaced;           ///< for the next build only; not owned
-    std::size_t mBuiltCount = 0;                 ///< models and placed entities of the last build
+    std::vector<PlacedEntity> mPlaced;             ///< for the next build only; not owned
+    std::size_t mBuiltCount = 0;                   ///< models and placed entities of the last build
 };
 
 } // namespace Game

@@ -110,7 +110,7 @@ InstancedCopy* InstanceManagerGeometry::addEntity(Ogre::Entity* entity)
         const std::string& material = entity->getSubEntity(i)->getMaterialName();
         const Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
         const size_t bones = subMesh->blendIndexToBoneIndexMap.empty() ? mesh->sharedBlendIndexToBoneIndexMap.size()
-                                                                        : subMesh->blendIndexToBoneIndexMap.size();
+                                                                       : subMesh->blendIndexToBoneIndexMap.size();
         Ogre::InstancedEntity* part =
             copiesPlaceable(material, bones) > 0 ? managerFor(mesh, i)->createInstancedEntity(material) : nullptr;
         if (!part)

@@ -47,12 +47,12 @@ private:
     Ogre::InstanceManager* managerFor(const Ogre::MeshPtr& mesh, unsigned short subMesh);
     void applySettings();
 
-    Ogre::SceneManager* mpSceneManager;                         ///< where the batches are drawn
-    std::string mName;                                          ///< prefix of the managers' names
-    std::map<SubMeshKey, Ogre::InstanceManager*> mManagers;      ///< engine-owned, destroyed by reset
-    std::vector<std::unique_ptr<Copy>> mCopies;                  ///< in the order added
-    bool mVisible = true;                                        ///< shown when built
-    Ogre::uint8 mRenderQueueGroup = 50;                         ///< group of every batch (the engine's main group)
+    Ogre::SceneManager* mpSceneManager;                     ///< where the batches are drawn
+    std::string mName;                                      ///< prefix of the managers' names
+    std::map<SubMeshKey, Ogre::InstanceManager*> mManagers; ///< engine-owned, destroyed by reset
+    std::vector<std::unique_ptr<Copy>> mCopies;             ///< in the order added
+    bool mVisible = true;                                   ///< shown when built
+    Ogre::uint8 mRenderQueueGroup = 50;                     ///< group of every batch (the engine's main group)
 };
 
 } // namespace Game

@@ -28,9 +28,14 @@ bool endsWith(const std::string& text, const std::string& tail)
 // ------------------------------------------------------------ InstancedObject
 
 InstancedObject::InstancedObject(InstancedCopy* copy, const Ogre::SceneNode* root, const Ogre::Node* entityNode)
-    : mpCopy(copy), mPosition(root->_getDerivedPosition()), mOrientation(root->_getDerivedOrientation()),
-      mScale(root->getScale()), mParentScale(Ogre::Vector3::UNIT_SCALE), mEntityPosition(Ogre::Vector3::ZERO),
-      mEntityOrientation(Ogre::Quaternion::IDENTITY), mEntityScale(Ogre::Vector3::UNIT_SCALE)
+    : mpCopy(copy)
+    , mPosition(root->_getDerivedPosition())
+    , mOrientation(root->_getDerivedOrientation())
+    , mScale(root->getScale())
+    , mParentScale(Ogre::Vector3::UNIT_SCALE)
+    , mEntityPosition(Ogre::Vector3::ZERO)
+    , mEntityOrientation(Ogre::Quaternion::IDENTITY)
+    , mEntityScale(Ogre::Vector3::UNIT_SCALE)
 {
     if (root->getParent() && root->getInheritScale())
         mParentScale = root->getParent()->_getDerivedScale();
@@ -90,8 +95,8 @@ const char* const InstancedGeometryBuilder::kInstancingSuffix = "/Instancing";
 const char* const InstancedGeometryBuilder::kInstancingName = "Instancing";
 
 InstancedGeometryBuilder::InstancedGeometryBuilder()
-    : mpGeometry(PresentationHost::single().createInstancedGeometry("InstGeom" +
-                                                                    std::to_string(gInstancedBuilderCount++)))
+    : mpGeometry(
+          PresentationHost::single().createInstancedGeometry("InstGeom" + std::to_string(gInstancedBuilderCount++)))
 {
 }
 

@@ -37,14 +37,14 @@ public:
 private:
     void place();
 
-    InstancedCopy* mpCopy;                 ///< draws the entity; owned by the geometry
-    Ogre::Vector3 mPosition;               ///< the model's world position
-    Ogre::Quaternion mOrientation;         ///< the model's world orientation
-    Ogre::Vector3 mScale;                  ///< the model root's own scale
-    Ogre::Vector3 mParentScale;            ///< the world scale of the root's parent at the build
-    Ogre::Vector3 mEntityPosition;         ///< the entity's node relative to the root
-    Ogre::Quaternion mEntityOrientation;   ///< the entity's node relative to the root
-    Ogre::Vector3 mEntityScale;            ///< the entity's node relative to the root
+    InstancedCopy* mpCopy;               ///< draws the entity; owned by the geometry
+    Ogre::Vector3 mPosition;             ///< the model's world position
+    Ogre::Quaternion mOrientation;       ///< the model's world orientation
+    Ogre::Vector3 mScale;                ///< the model root's own scale
+    Ogre::Vector3 mParentScale;          ///< the world scale of the root's parent at the build
+    Ogre::Vector3 mEntityPosition;       ///< the entity's node relative to the root
+    Ogre::Quaternion mEntityOrientation; ///< the entity's node relative to the root
+    Ogre::Vector3 mEntityScale;          ///< the entity's node relative to the root
 };
 
 /** A geometry builder over instanced geometry: many copies of one mesh drawn
@@ -58,9 +58,9 @@ private:
 class InstancedGeometryBuilder : public GeometryBuilder
 {
 public:
-    static const char* const kInstancedSuffix;   ///< "/Instanced": a material's instanced variant
-    static const char* const kInstancingSuffix;  ///< "/Instancing": a vertex program's instanced variant
-    static const char* const kInstancingName;    ///< "Instancing": the data's fall-back material and program
+    static const char* const kInstancedSuffix;  ///< "/Instanced": a material's instanced variant
+    static const char* const kInstancingSuffix; ///< "/Instancing": a vertex program's instanced variant
+    static const char* const kInstancingName;   ///< "Instancing": the data's fall-back material and program
 
     /// Its geometry is named "InstGeom" and a running number.
     InstancedGeometryBuilder();
@@ -93,9 +93,9 @@ private:
     void dropObjects();
 
     std::unique_ptr<InstancedGeometry> mpGeometry;          ///< the batch
-    std::vector<Ogre::MaterialPtr> mCreatedMaterials;        ///< "/Instanced" clones made here
-    std::vector<Ogre::SceneNode*> mParents;                  ///< per model, its root's parent at the last build
-    std::vector<std::unique_ptr<InstancedObject>> mObjects;  ///< per model, what draws it; null when left out
+    std::vector<Ogre::MaterialPtr> mCreatedMaterials;       ///< "/Instanced" clones made here
+    std::vector<Ogre::SceneNode*> mParents;                 ///< per model, its root's parent at the last build
+    std::vector<std::unique_ptr<InstancedObject>> mObjects; ///< per model, what draws it; null when left out
 };
 
 /** Spreads models over instanced builders: one per material, and no more
@@ -126,7 +126,7 @@ public:
 
 private:
     typedef std::pair<const Ogre::Material*, std::vector<Model*>> MaterialModels;
-    std::vector<MaterialModels> mMaterialModels;     ///< the models by material, materials in the order first added
+    std::vector<MaterialModels> mMaterialModels;      ///< the models by material, materials in the order first added
     std::vector<InstancedGeometryBuilder*> mBuilders; ///< owned; reused by index
 };
 

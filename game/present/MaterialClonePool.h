@@ -35,9 +35,9 @@ public:
     std::size_t countSpare() const;
 
 private:
-    std::string mPrefix;                                             ///< of the names of the clones made here
-    unsigned long mMade = 0;                                         ///< clones made, which numbers the next name
-    std::map<std::string, std::vector<Ogre::MaterialPtr>> mSpare;   ///< by resource group, the last given back last
+    std::string mPrefix;                                          ///< of the names of the clones made here
+    unsigned long mMade = 0;                                      ///< clones made, which numbers the next name
+    std::map<std::string, std::vector<Ogre::MaterialPtr>> mSpare; ///< by resource group, the last given back last
 };
 
 } // namespace Game

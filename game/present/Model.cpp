@@ -15,9 +15,9 @@ namespace Game
 
 namespace
 {
-unsigned gModelCount = 0;          ///< number of the next model named "Model_"
-unsigned gPrototypeCount = 0;      ///< number of the next prototype named "MF_"
-unsigned gMovableModelCount = 0;   ///< number of the next "MovableModel"
+unsigned gModelCount = 0;        ///< number of the next model named "Model_"
+unsigned gPrototypeCount = 0;    ///< number of the next prototype named "MF_"
+unsigned gMovableModelCount = 0; ///< number of the next "MovableModel"
 
 std::string modelName(const std::string& name)
 {
@@ -31,7 +31,8 @@ bool matches(const std::string& nodeName, const std::string& text, Model::NodeMa
     case Model::NM_PREFIX:
         return nodeName.compare(0, text.size(), text) == 0;
     case Model::NM_SUFFIX:
-        return nodeName.size() >= text.size() && nodeName.compare(nodeName.size() - text.size(), text.size(), text) == 0;
+        return nodeName.size() >= text.size() &&
+               nodeName.compare(nodeName.size() - text.size(), text.size(), text) == 0;
     case Model::NM_EXACT:
         return nodeName == text;
     }
@@ -68,10 +69,7 @@ Ogre::SceneNode* findNode(const Ogre::Node* parent, const std::string& text, Mod
 }
 } // namespace
 
-Model::Model(const std::string& name)
-    : mName(modelName(name))
-{
-}
+Model::Model(const std::string& name) : mName(modelName(name)) {}
 
 Model::Model(Ogre::SceneNode* rootNode, const std::vector<Ogre::Entity*>& entities, bool borrowedRoot)
     : mpRootNode(rootNode), mBorrowedRoot(borrowedRoot), mName(modelName("")), mEntities(entities), mLoaded(true)
@@ -179,8 +177,7 @@ Ogre::Vector3 Model::getPosition() const
 
 Ogre::Quaternion Model::getOrientation() const
 {
-    return mIsInstancedGeomObject ? mInstancedObjects.front()->getOrientation()
-                                  : mpRootNode->_getDerivedOrientation();
+    return mIsInstancedGeomObject ? mInstancedObjects.front()->getOrientation() : mpRootNode->_getDerivedOrientation();
 }
 
 Ogre::Vector3 Model::getScale() const
@@ -324,10 +321,7 @@ Model* ModelPrototype::createModel()
 
 const char* const MovableModel::kMovableType = "MovableModel";
 
-MovableModel::MovableModel()
-    : Ogre::MovableObject("MovableModel" + std::to_string(gMovableModelCount++))
-{
-}
+MovableModel::MovableModel() : Ogre::MovableObject("MovableModel" + std::to_string(gMovableModelCount++)) {}
 
 MovableModel::~MovableModel()
 {
@@ -384,9 +378,7 @@ void MovableModel::_updateRenderQueue(Ogre::RenderQueue*)
     // The model's entities are drawn through their own nodes.
 }
 
-void MovableModel::visitRenderables(Ogre::Renderable::Visitor*, bool)
-{
-}
+void MovableModel::visitRenderables(Ogre::Renderable::Visitor*, bool) {}
 
 Model* createModelFromFile(Ogre::SceneManager* pSceneMngr, const std::string& fileName)
 {

@@ -143,18 +143,18 @@ private:
     void forgetFailedInstance();
     void notifyChanged();
 
-    Ogre::SceneNode* mpRootNode = nullptr;     ///< top of the model's subtree; null before an instance
-    bool mBorrowedRoot = false;                ///< the root belongs to the caller
-    SceneFiles::ModelFile mModelFile;          ///< the parsed file, when this model loads its own
-    std::string mName;                         ///< instance name, prefix of the instance's node names
-    std::vector<Ogre::Entity*> mEntities;      ///< every entity of the model, in creation order
-    Ogre::Entity* mpAnimatedEntity = nullptr;  ///< whose animation states the model gives
-    std::vector<Model*> mChildModels;          ///< models of nested model files; owned
+    Ogre::SceneNode* mpRootNode = nullptr;                   ///< top of the model's subtree; null before an instance
+    bool mBorrowedRoot = false;                              ///< the root belongs to the caller
+    SceneFiles::ModelFile mModelFile;                        ///< the parsed file, when this model loads its own
+    std::string mName;                                       ///< instance name, prefix of the instance's node names
+    std::vector<Ogre::Entity*> mEntities;                    ///< every entity of the model, in creation order
+    Ogre::Entity* mpAnimatedEntity = nullptr;                ///< whose animation states the model gives
+    std::vector<Model*> mChildModels;                        ///< models of nested model files; owned
     std::vector<Ogre::AnimationState*> mNodeAnimationStates; ///< of the instance's node animations; owned
-    bool mLoaded = false;                      ///< a file is parsed, or a node is wrapped
-    WalkList<ModelListener> mListeners;        ///< told of changes; not owned
-    std::vector<InstancedModelObject*> mInstancedObjects; ///< draw the model while batched; not owned
-    bool mIsInstancedGeomObject = false;       ///< the instanced objects draw the model now
+    bool mLoaded = false;                                    ///< a file is parsed, or a node is wrapped
+    WalkList<ModelListener> mListeners;                      ///< told of changes; not owned
+    std::vector<InstancedModelObject*> mInstancedObjects;    ///< draw the model while batched; not owned
+    bool mIsInstancedGeomObject = false;                     ///< the instanced objects draw the model now
 };
 
 /** A model file loaded once, from which many models are stamped out in one
@@ -172,10 +172,10 @@ public:
     const std::string& getName() const { return mName; }
 
 private:
-    std::string mName;                   ///< prefix of the instances' names
-    bool mLoaded = false;                ///< the file is loaded
-    Ogre::SceneManager* mpSceneManager;  ///< where the instances go
-    unsigned mInstanceCount = 0;         ///< number of the next instance
+    std::string mName;                  ///< prefix of the instances' names
+    bool mLoaded = false;               ///< the file is loaded
+    Ogre::SceneManager* mpSceneManager; ///< where the instances go
+    unsigned mInstanceCount = 0;        ///< number of the next instance
 };
 
 /** An engine object that carries a model, so that the model follows the node

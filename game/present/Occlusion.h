@@ -110,7 +110,7 @@ public:
     /// The clones worn while occluded, one per sub-entity that has one.
     const std::vector<Ogre::MaterialPtr>& getClonedMaterials() const { return mClonedMaterials; }
 
-    static const std::uint8_t kOccludedQueueGroup; ///< 80
+    static const std::uint8_t kOccludedQueueGroup;  ///< 80
     static const Ogre::ColourValue kOccludedColour; ///< (1, 1, 1, 0.7): the translucent look
 
 private:
@@ -127,11 +127,11 @@ private:
 
     bool mEnabled = true;
     bool mOccluded = false;
-    int mKind = OK_TRANSLUCENT;                     ///< set when added to the manager
-    SubEntitiesByMaterial mMaterialMap;              ///< own materials of the sub-entities, while occluded
+    int mKind = OK_TRANSLUCENT;         ///< set when added to the manager
+    SubEntitiesByMaterial mMaterialMap; ///< own materials of the sub-entities, while occluded
     std::vector<std::pair<Ogre::Entity*, std::uint8_t>> mSavedGroups; ///< groups to give back
-    std::vector<Ogre::MaterialPtr> mClonedMaterials; ///< one clone per sub-entity, while occluded
-    std::vector<Ogre::GpuProgramParametersSharedPtr> mRimParams; ///< fragment parameters of the rim passes
+    std::vector<Ogre::MaterialPtr> mClonedMaterials;                  ///< one clone per sub-entity, while occluded
+    std::vector<Ogre::GpuProgramParametersSharedPtr> mRimParams;      ///< fragment parameters of the rim passes
     bool mKeepTextureFrames = false;
 };
 
@@ -182,10 +182,10 @@ public:
     static bool hides(const OBB& occluder, const OBB& occludee, const Ogre::Vector3& cameraPosition,
                       const Ogre::Vector3& horizontalViewDirection);
 
-    static const float kTestPeriodSeconds;   ///< 0.2
-    static const float kNearOccluderDistance; ///< 10: how far from an occluder's centre the line may cross its plane
-    static const float kTestBoxGrowth;       ///< 1.5: the occludee box's growth where the line crosses
-    static const Ogre::ColourValue kRimColour;       ///< (0, 0.5, 1, 1)
+    static const float kTestPeriodSeconds;     ///< 0.2
+    static const float kNearOccluderDistance;  ///< 10: how far from an occluder's centre the line may cross its plane
+    static const float kTestBoxGrowth;         ///< 1.5: the occludee box's growth where the line crosses
+    static const Ogre::ColourValue kRimColour; ///< (0, 0.5, 1, 1)
     static const Ogre::ColourValue kWantedRimColour; ///< (1, 1, 0, 1): the owner wants its highlight
 
 private:
@@ -203,11 +203,11 @@ private:
     void showOccluded(const Entry& entry);
     void showNormal(const Entry& entry);
 
-    std::vector<Occluder*> mOccluders;                     ///< not owned, but for the dummies
-    std::vector<Entry> mOccludees;                         ///< in the order added
-    std::vector<std::unique_ptr<DummyOccluder>> mDummies;  ///< owned; also among mOccluders
-    Ogre::Camera* mpCamera = nullptr;                      ///< the scene's; null while there is none
-    float mTimer = kTestPeriodSeconds;                     ///< time to the next test
+    std::vector<Occluder*> mOccluders;                    ///< not owned, but for the dummies
+    std::vector<Entry> mOccludees;                        ///< in the order added
+    std::vector<std::unique_ptr<DummyOccluder>> mDummies; ///< owned; also among mOccluders
+    Ogre::Camera* mpCamera = nullptr;                     ///< the scene's; null while there is none
+    float mTimer = kTestPeriodSeconds;                    ///< time to the next test
     bool mEnabled = true;
 };
 

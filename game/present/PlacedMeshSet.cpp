@@ -30,7 +30,8 @@ std::size_t PlacedMeshSet::findLook(const std::string& mesh)
     }
     Look look;
     // Loaded as the scene loads an entity's mesh, and drawn with what its entity would wear.
-    look.mesh = Ogre::MeshManager::getSingleton().load(mesh, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    look.mesh =
+        Ogre::MeshManager::getSingleton().load(mesh, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     for (const Ogre::SubMesh* subMesh : look.mesh->getSubMeshes())
     {
         Ogre::MaterialPtr material = subMesh->getMaterial();

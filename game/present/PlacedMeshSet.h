@@ -83,9 +83,9 @@ private:
     /// Where one mesh stands.
     struct Place
     {
-        std::size_t look = 0;            ///< index of the mesh in the looks
-        Ogre::Vector3 position;          ///< in the node's space
-        Ogre::Quaternion orientation;    ///< in the node's space, normalised
+        std::size_t look = 0;         ///< index of the mesh in the looks
+        Ogre::Vector3 position;       ///< in the node's space
+        Ogre::Quaternion orientation; ///< in the node's space, normalised
     };
 
     /// The index of the mesh's look, added when new.
@@ -93,11 +93,11 @@ private:
     /// The place's transform in the world, as the engine makes it for a child node of the parent.
     Ogre::Affine3 worldTransform(const Place& place) const;
 
-    std::vector<Look> mLooks;    ///< the meshes placed so far
-    std::vector<Place> mPlaces;  ///< in the order added
-    std::vector<Piece> mPieces;  ///< every sub-mesh of every place
-    Ogre::AxisAlignedBox mBox;   ///< of every place, in the node's space but for its scale
-    Ogre::Real mRadius = 0.0f;   ///< from the node's origin, around every place
+    std::vector<Look> mLooks;   ///< the meshes placed so far
+    std::vector<Place> mPlaces; ///< in the order added
+    std::vector<Piece> mPieces; ///< every sub-mesh of every place
+    Ogre::AxisAlignedBox mBox;  ///< of every place, in the node's space but for its scale
+    Ogre::Real mRadius = 0.0f;  ///< from the node's origin, around every place
 };
 
 } // namespace Game

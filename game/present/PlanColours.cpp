@@ -85,7 +85,8 @@ void PlanColours::load(const std::string& path)
     for (std::size_t mode = 0; mode < modes.size(); ++mode, child = child->NextSiblingElement())
     {
         if (!child)
-            reader.refuse("the plan-tool colours need " + std::to_string(modes.size()) + " modes" + reader.where(element));
+            reader.refuse("the plan-tool colours need " + std::to_string(modes.size()) + " modes" +
+                          reader.where(element));
         modes[mode] = reader.colour(child);
     }
     Ogre::MaterialManager* engineMaterials = Ogre::MaterialManager::getSingletonPtr();

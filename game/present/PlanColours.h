@@ -60,7 +60,7 @@ public:
     const std::vector<MaterialColour>& getMaterialColours() const { return mMaterials; }
 
 private:
-    std::array<Colour, PCM_COUNT> mModes;  ///< by mode
+    std::array<Colour, PCM_COUNT> mModes;   ///< by mode
     std::vector<MaterialColour> mMaterials; ///< in file order
 };
 

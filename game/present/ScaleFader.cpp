@@ -28,10 +28,10 @@ std::unique_ptr<Hermite> makeCurve(const Ogre::Vector3& first, const Ogre::Vecto
     many faders (every job icon has one) and a built curve is only read. */
 struct Curves
 {
-    std::unique_ptr<Hermite> overshoot = makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0),
-                                                   Ogre::Vector3(0, 1, 0), Ogre::Vector3(1, -1, 0));
-    std::unique_ptr<Hermite> bigOvershoot = makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0),
-                                                      Ogre::Vector3(0, 1, 0), Ogre::Vector3(5, -5, 0));
+    std::unique_ptr<Hermite> overshoot =
+        makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 1, 0), Ogre::Vector3(1, -1, 0));
+    std::unique_ptr<Hermite> bigOvershoot =
+        makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 1, 0), Ogre::Vector3(5, -5, 0));
     std::unique_ptr<Hermite> swell = makeCurve(Ogre::Vector3(1, 1, 0), Ogre::Vector3(1, 1, 0),
                                                Ogre::Vector3(0, 0.2f, 0), Ogre::Vector3(0, -0.5f, 0));
 };
@@ -43,8 +43,7 @@ const Curves& curves()
 }
 }
 
-ScaleFader::ScaleFader(bool registered)
-    : mRegistered(registered)
+ScaleFader::ScaleFader(bool registered) : mRegistered(registered)
 {
     if (mRegistered)
         GameplayHub::single().addAnimable(this);

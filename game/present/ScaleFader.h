@@ -90,7 +90,7 @@ private:
         float remaining; ///< seconds
         float total;     ///< seconds
         int curve;
-        int direction;   ///< 0 scale-in, 1 scale-out
+        int direction; ///< 0 scale-in, 1 scale-out
     };
 
     void setScale(Ogre::Node* node, int curve, float t) const;
@@ -98,10 +98,10 @@ private:
     void wake();
     void removeListenerNow(Listener* listener);
 
-    std::vector<ScaleEntry> mScales;        ///< running scales in start order
-    std::vector<Listener*> mListeners;      ///< not owned; duplicates possible
-    bool mRegistered;                       ///< in the gameplay hub's Animable list
-    bool mNotifying = false;                ///< the listeners are being told
+    std::vector<ScaleEntry> mScales;          ///< running scales in start order
+    std::vector<Listener*> mListeners;        ///< not owned; duplicates possible
+    bool mRegistered;                         ///< in the gameplay hub's Animable list
+    bool mNotifying = false;                  ///< the listeners are being told
     std::vector<Listener*> mPendingRemovals;  ///< asked for while notifying
     std::vector<Listener*> mPendingAdditions; ///< asked for while notifying
     std::vector<Listener*> mForgotten;        ///< going away during this telling: skipped

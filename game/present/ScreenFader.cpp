@@ -30,8 +30,7 @@ ScreenFader::ScreenFader(bool registered) : mRegistered(registered)
     mpTextureUnit = pass->getTextureUnitState(0);
     mpOverlay = Ogre::OverlayManager::getSingleton().getByName(kOverlayName);
     if (!mpOverlay)
-        QOR_THROW(std::string("Failed to create the screen fader: the overlay \"") + kOverlayName +
-                  "\" is missing");
+        QOR_THROW(std::string("Failed to create the screen fader: the overlay \"") + kOverlayName + "\" is missing");
     mpOverlay->hide();
     if (mRegistered)
         GameplayHub::single().addAnimable(this);

@@ -69,14 +69,14 @@ private:
     void setAlpha(float alpha);
     void fireFinished(int mode);
 
-    float mFromAlpha = 0.0f;                       ///< alpha at the start of the fade
-    float mToAlpha = 0.0f;                         ///< alpha at its end
-    float mElapsed = 0.0f;                         ///< seconds since the fade started
-    float mDuration = 0.0f;                        ///< length of the fade in seconds
-    float mAlpha = 0.0f;                           ///< last alpha written
-    bool mRegistered;                              ///< in the gameplay hub's Animable list
+    float mFromAlpha = 0.0f;                         ///< alpha at the start of the fade
+    float mToAlpha = 0.0f;                           ///< alpha at its end
+    float mElapsed = 0.0f;                           ///< seconds since the fade started
+    float mDuration = 0.0f;                          ///< length of the fade in seconds
+    float mAlpha = 0.0f;                             ///< last alpha written
+    bool mRegistered;                                ///< in the gameplay hub's Animable list
     Ogre::TextureUnitState* mpTextureUnit = nullptr; ///< carries the alpha; the material's
-    Ogre::Overlay* mpOverlay = nullptr;            ///< the overlay manager's
+    Ogre::Overlay* mpOverlay = nullptr;              ///< the overlay manager's
     int mMode = FM_IDLE;
 };
 

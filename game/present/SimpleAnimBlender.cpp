@@ -18,13 +18,9 @@ void disable(Ogre::AnimationState* state)
 }
 } // namespace
 
-SimpleAnimBlender::SimpleAnimBlender(Ogre::AnimationStateSet* states)
-    : mpAnimationStateSet(states)
-{
-}
+SimpleAnimBlender::SimpleAnimBlender(Ogre::AnimationStateSet* states) : mpAnimationStateSet(states) {}
 
-SimpleAnimBlender::SimpleAnimBlender(Model* model)
-    : mpModel(model)
+SimpleAnimBlender::SimpleAnimBlender(Model* model) : mpModel(model)
 {
     mpModel->addListener(this);
 }

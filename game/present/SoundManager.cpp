@@ -161,8 +161,9 @@ void SoundPlayback::reportUnknownTime(const char* what, long ms) const
     const SoundEngine::Vec3 position = mpSound->getPosition();
     std::ostringstream where;
     where << position.x << ' ' << position.y << ' ' << position.z;
-    QOR::logMessage(channel, std::string("The sound device can't tell the play ") + what + " (" +
-                                 std::to_string(ms) + "); the music plays without its automatic fade-out",
+    QOR::logMessage(channel,
+                    std::string("The sound device can't tell the play ") + what + " (" + std::to_string(ms) +
+                        "); the music plays without its automatic fade-out",
                     QOR::LL_WARNING);
     QOR::logMessage(channel, "sample: " + mName, QOR::LL_WARNING);
     QOR::logMessage(channel, std::string("isFinished ") + (mpSound->isFinished() ? "1" : "0"), QOR::LL_WARNING);

@@ -93,14 +93,14 @@ private:
     void reportUnknownTime(const char* what, long ms) const;
 
     SoundManager& mManager;
-    float mFadeTime;              ///< fade-in and automatic fade-out; replaced by fadeOut
-    bool mLooped;                 ///< the sound loops
-    std::string mName;            ///< file name below "sounds/"
+    float mFadeTime;               ///< fade-in and automatic fade-out; replaced by fadeOut
+    bool mLooped;                  ///< the sound loops
+    std::string mName;             ///< file name below "sounds/"
     SoundEngine::SoundPtr mpSound; ///< the tracked sound, or null
     int mState = PS_NOT_STARTED;
-    float mFadeOutStart = -1.0f;  ///< manager clock when the fade-out began; -1 until then
-    float mStartClock = -1.0f;    ///< manager clock at the first update after the start
-    bool mCancelled = false;      ///< stopped before it started: it never will
+    float mFadeOutStart = -1.0f;    ///< manager clock when the fade-out began; -1 until then
+    float mStartClock = -1.0f;      ///< manager clock at the first update after the start
+    bool mCancelled = false;        ///< stopped before it started: it never will
     mutable bool mReported = false; ///< the unknown-time diagnostic was written
 };
 
@@ -194,15 +194,15 @@ private:
     /// A device is still to be opened or taken over.
     bool isDeviceToCome() const { return mOpenLater || mOpening.valid(); }
 
-    std::unique_ptr<SoundEngine::Device> mpEngine; ///< the sound device, or null
-    const SoundListenerView* mpListenerView = nullptr; ///< gives the 3D listener; not owned
-    bool mEnabled = false;                         ///< sound is on
-    std::vector<std::unique_ptr<SoundPlayback> > mPlaybacks; ///< running playbacks, in start order
-    float mClock = 0.0f;                           ///< seconds of updates while enabled
-    std::string mSoundFolder;                      ///< data folder + "sounds/"
-    std::future<std::unique_ptr<SoundEngine::Device> > mOpening; ///< the device being opened by init, if any
-    bool mOpenLater = false;                       ///< init left the device to open for later
-    int mOpeningVolume = 0;                        ///< the configured volume for that device, in percent
+    std::unique_ptr<SoundEngine::Device> mpEngine;              ///< the sound device, or null
+    const SoundListenerView* mpListenerView = nullptr;          ///< gives the 3D listener; not owned
+    bool mEnabled = false;                                      ///< sound is on
+    std::vector<std::unique_ptr<SoundPlayback>> mPlaybacks;     ///< running playbacks, in start order
+    float mClock = 0.0f;                                        ///< seconds of updates while enabled
+    std::string mSoundFolder;                                   ///< data folder + "sounds/"
+    std::future<std::unique_ptr<SoundEngine::Device>> mOpening; ///< the device being opened by init, if any
+    bool mOpenLater = false;                                    ///< init left the device to open for later
+    int mOpeningVolume = 0;                                     ///< the configured volume for that device, in percent
 };
 
 } // namespace Game

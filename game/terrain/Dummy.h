@@ -30,8 +30,12 @@ public:
 
     /// A new dummy at (0, 0), waiting for a route; it takes the next id of the process.
     explicit Dummy(float radius)
-        : mId(sNextId++), mPosition(Ogre::Vector2::ZERO), mRouteState(DRS_WAITING_FOR_ROUTE), mBlocked(false),
-          mRadius(radius), mClearanceRadius(radius * kClearanceFactor)
+        : mId(sNextId++)
+        , mPosition(Ogre::Vector2::ZERO)
+        , mRouteState(DRS_WAITING_FOR_ROUTE)
+        , mBlocked(false)
+        , mRadius(radius)
+        , mClearanceRadius(radius * kClearanceFactor)
     {
     }
     virtual ~Dummy() = default;
@@ -60,12 +64,12 @@ public:
 private:
     static inline int sNextId = 0; ///< the id of the next dummy made in the process
 
-    int mId;                  ///< unique in the process, from 0 up
-    Ogre::Vector2 mPosition;  ///< centre on the ground (world x, z)
-    RouteState mRouteState;   ///< what the body behind the dummy is doing
-    bool mBlocked;            ///< set while an animal's route is blocked by another body
-    float mRadius;            ///< radius of the body
-    float mClearanceRadius;   ///< margin others keep when routing around it
+    int mId;                 ///< unique in the process, from 0 up
+    Ogre::Vector2 mPosition; ///< centre on the ground (world x, z)
+    RouteState mRouteState;  ///< what the body behind the dummy is doing
+    bool mBlocked;           ///< set while an animal's route is blocked by another body
+    float mRadius;           ///< radius of the body
+    float mClearanceRadius;  ///< margin others keep when routing around it
 };
 
 } // namespace Game

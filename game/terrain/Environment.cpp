@@ -101,8 +101,7 @@ std::unique_ptr<SunColorAnimation> readSunAnimation(const TiXmlElement& element,
         if (frame.time < 0.0f)
             environmentFault(file, "a key frame before time 0, in " + environmentPlace(*key));
         if (!animation->mKeyFrames.empty() && !(frame.time > animation->mKeyFrames.back().time))
-            environmentFault(file, "a key frame that does not come after the one before, in " +
-                                       environmentPlace(*key));
+            environmentFault(file, "a key frame that does not come after the one before, in " + environmentPlace(*key));
         const TiXmlElement* ambient = key->FirstChildElement();
         const TiXmlElement* sun = ambient ? ambient->NextSiblingElement() : nullptr;
         if (!sun)
@@ -510,10 +509,10 @@ void WeatherFollower::update(float dt)
 
 Environment::Environment(const EnvironmentDefinitions* definitions, const EnvironmentScenario* scenario,
                          Terrain* terrain)
-    : mDefinitions(definitions),
-      mSun(scenario, definitions),
-      mpClouds(new ShaderCloudsShadow(definitions, terrain)),
-      mWeather(scenario)
+    : mDefinitions(definitions)
+    , mSun(scenario, definitions)
+    , mpClouds(new ShaderCloudsShadow(definitions, terrain))
+    , mWeather(scenario)
 {
 }
 

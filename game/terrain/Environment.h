@@ -52,8 +52,8 @@ public:
 struct CloudsInfo
 {
     std::string name;
-    std::string texture;          ///< a texture resource name
-    float speed = 0.0f;           ///< world units per second
+    std::string texture;           ///< a texture resource name
+    float speed = 0.0f;            ///< world units per second
     float textureWorldSize = 1.0f; ///< world units one repeat of the texture covers
 };
 
@@ -168,10 +168,10 @@ public:
 private:
     const EnvironmentScenario* mScenario;
     const EnvironmentDefinitions* mDefinitions;
-    Ogre::SceneNode* mpNode = nullptr;                  ///< "light_sun", the scene's
-    Ogre::AnimationState* mpDayAnimation = nullptr;     ///< "light_sunday", the scene's
-    Ogre::Light* mpLight = nullptr;                     ///< "light_sun", the scene's
-    Ogre::SceneManager* mpScene = nullptr;              ///< where the ambient light is set
+    Ogre::SceneNode* mpNode = nullptr;                   ///< "light_sun", the scene's
+    Ogre::AnimationState* mpDayAnimation = nullptr;      ///< "light_sunday", the scene's
+    Ogre::Light* mpLight = nullptr;                      ///< "light_sun", the scene's
+    Ogre::SceneManager* mpScene = nullptr;               ///< where the ambient light is set
     const SunColorAnimation* mpColorAnimation = nullptr; ///< the definitions'; null until chosen
     int mKeyIndex = 0;
 };
@@ -208,9 +208,9 @@ protected:
 class ShaderCloudsShadow : public CloudsShadows
 {
 public:
-    static const char* const kProgramName;   ///< "Terrain/VP"
-    static const char* const kConstantName;  ///< "cloudparams"
-    static const char* const kTextureUnit;   ///< "cloud"
+    static const char* const kProgramName;  ///< "Terrain/VP"
+    static const char* const kConstantName; ///< "cloudparams"
+    static const char* const kTextureUnit;  ///< "cloud"
 
     ShaderCloudsShadow(const EnvironmentDefinitions* definitions, Terrain* terrain);
 

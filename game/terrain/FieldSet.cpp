@@ -53,8 +53,7 @@ bool anyLinkEnabled(const NavNode& node, const Enabled& enabled)
 } // namespace
 
 Tile::Tile(Ogre::SceneNode* sn, int x, int y)
-    : mpFieldSet(nullptr), mpNode(sn), mX(x), mY(y), mpNeighbours{nullptr, nullptr, nullptr, nullptr},
-      mpPlan(nullptr)
+    : mpFieldSet(nullptr), mpNode(sn), mX(x), mY(y), mpNeighbours{nullptr, nullptr, nullptr, nullptr}, mpPlan(nullptr)
 {
     QOR_ASSERT(sn != NULL);
 }
@@ -340,7 +339,8 @@ std::vector<Tile*> FieldSet::findCutOffTiles(const std::vector<TilePlanChange>& 
         const RoadPlan plan = planAfter(pTile);
         if (plan.isFree())
             continue;
-        auto found = std::find_if(plans.begin(), plans.end(), [&plan](const auto& entry) { return entry.first == plan; });
+        auto found =
+            std::find_if(plans.begin(), plans.end(), [&plan](const auto& entry) { return entry.first == plan; });
         if (found == plans.end())
             plans.emplace_back(plan, std::vector<Tile*>{pTile});
         else

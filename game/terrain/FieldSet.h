@@ -102,12 +102,12 @@ public:
 private:
     void refreshPlanIcon();
 
-    FieldSet* mpFieldSet;       ///< the field set holding the tile
-    Ogre::SceneNode* mpNode;    ///< the tile's node at the square's centre
-    int mX;                     ///< x in the field set
-    int mY;                     ///< y in the field set
-    Tile* mpNeighbours[4];      ///< neighbours by direction, or null
-    TileContentPlan* mpPlan;    ///< the planned content, or null
+    FieldSet* mpFieldSet;                         ///< the field set holding the tile
+    Ogre::SceneNode* mpNode;                      ///< the tile's node at the square's centre
+    int mX;                                       ///< x in the field set
+    int mY;                                       ///< y in the field set
+    Tile* mpNeighbours[4];                        ///< neighbours by direction, or null
+    TileContentPlan* mpPlan;                      ///< the planned content, or null
     std::unique_ptr<TilePlanIcon> mpTilePlanIcon; ///< the plan icon, once made
 };
 
@@ -203,14 +203,14 @@ private:
     std::set<const Tile*> findReachedTiles(const std::function<RoadPlan(const Tile*)>& planOf, bool freeLandOpen,
                                            const NavGraph& graph, const Ogre::Vector2& from) const;
 
-    Ogre::SceneNode* mpNode;                         ///< the field set's node
-    int mNumber;                                     ///< the number after "fieldset"
-    std::vector<Tile*> mTiles;                       ///< owned, in scene order
-    std::vector<FieldRoad*> mRoads;                  ///< owned, in scene order
-    std::vector<NavNode*> mNavNodes;                 ///< tile-block nodes; the graph owns them
-    bool mClean;                                     ///< the farm area is unlocked
-    std::map<int, Ogre::SceneNode*> mCameraSpots;    ///< flower cameras by key
-    Ogre::SceneNode* mpPlanCamera;                   ///< the plan camera, or null
+    Ogre::SceneNode* mpNode;                      ///< the field set's node
+    int mNumber;                                  ///< the number after "fieldset"
+    std::vector<Tile*> mTiles;                    ///< owned, in scene order
+    std::vector<FieldRoad*> mRoads;               ///< owned, in scene order
+    std::vector<NavNode*> mNavNodes;              ///< tile-block nodes; the graph owns them
+    bool mClean;                                  ///< the farm area is unlocked
+    std::map<int, Ogre::SceneNode*> mCameraSpots; ///< flower cameras by key
+    Ogre::SceneNode* mpPlanCamera;                ///< the plan camera, or null
 };
 
 } // namespace Game

@@ -41,8 +41,7 @@ void readPositions(const Ogre::VertexData* pData, const Ogre::VertexElement* ve,
 }
 
 /// The float lying index floats after the element's first float, for every vertex.
-void readPathValues(const Ogre::VertexData* pData, const Ogre::VertexElement* ve, size_t index,
-                    std::vector<float>& out)
+void readPathValues(const Ogre::VertexData* pData, const Ogre::VertexElement* ve, size_t index, std::vector<float>& out)
 {
     Ogre::HardwareVertexBufferSharedPtr buffer = pData->vertexBufferBinding->getBuffer(ve->getSource());
     QOR_ASSERT_MSG(ve->getOffset() + (index + 1) * sizeof(float) <= buffer->getVertexSize(),

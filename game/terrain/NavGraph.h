@@ -160,7 +160,7 @@ private:
         nearest node of a farm of many is looked for round the point alone. */
     std::unordered_map<long long, std::vector<FiledNode>> mCells;
     int mCellsMinX = 0, mCellsMaxX = -1, mCellsMinZ = 0, mCellsMaxZ = -1; ///< the cells ever filed in; none at first
-    unsigned long long mEntrancesFiled = 0; ///< the order of the next entrance
+    unsigned long long mEntrancesFiled = 0;                               ///< the order of the next entrance
 };
 
 } // namespace Game

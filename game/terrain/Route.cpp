@@ -90,8 +90,7 @@ inline float straightDistance(const NavNode& from, const NavNode& goal)
 }
 
 /// Whether the node lies within a dummy of the avoided ones that is not allowed, widened by the margin.
-bool isBlocked(const NavNode& node, const std::vector<Dummy*>& avoid, const std::vector<Dummy*>& allowed,
-               float margin)
+bool isBlocked(const NavNode& node, const std::vector<Dummy*>& avoid, const std::vector<Dummy*>& allowed, float margin)
 {
     for (const Dummy* d : avoid)
     {
@@ -130,8 +129,13 @@ RoutePoint::~RoutePoint() = default;
 // ---------------------------------------------------------------------------
 
 Route::Route()
-    : mCurrent(0), mFinished(false), mOnCurve(false), mCurveDistance(0.0f), mPosition(Ogre::Vector2::ZERO),
-      mDirection(Ogre::Vector2::ZERO), mOffsetDone(false)
+    : mCurrent(0)
+    , mFinished(false)
+    , mOnCurve(false)
+    , mCurveDistance(0.0f)
+    , mPosition(Ogre::Vector2::ZERO)
+    , mDirection(Ogre::Vector2::ZERO)
+    , mOffsetDone(false)
 {
 }
 
@@ -250,8 +254,7 @@ void Route::smooth(bool removeCorners)
         const size_t points = kept + 1 + (count - next);
 
         if (removeCorners && points > 2 &&
-            (c < kCosTurnBack ||
-             (c < kCosRightAngle && (l1 < kShortLeg || l2 < kShortLeg || l1 + l2 < kShortLegPair))))
+            (c < kCosTurnBack || (c < kCosRightAngle && (l1 < kShortLeg || l2 < kShortLeg || l1 + l2 < kShortLegPair))))
         {
             if (kept > 1)
             {

@@ -33,8 +33,8 @@ struct RoutePoint
     RoutePoint& operator=(RoutePoint&&) noexcept;
     ~RoutePoint();
 
-    Ogre::Vector2 position;        ///< ground point (world x, z)
-    NavNode* pNode;                ///< graph node or one of the route's own nodes
+    Ogre::Vector2 position;         ///< ground point (world x, z)
+    NavNode* pNode;                 ///< graph node or one of the route's own nodes
     std::unique_ptr<Hermite> curve; ///< corner curve through this point, or null
 };
 
@@ -85,15 +85,15 @@ private:
     void nextPoint();
     NavNode* makeOwnNode(const Ogre::Vector2& position);
 
-    std::vector<RoutePoint> mNodes;                   ///< route points in walking order
-    int mCurrent;                                     ///< point the follower is heading for
-    bool mFinished;                                   ///< the last point was reached
-    bool mOnCurve;                                    ///< following the current point's curve
-    float mCurveDistance;                             ///< distance travelled on that curve
-    Ogre::Vector2 mPosition;                          ///< the follower's ground position
-    Ogre::Vector2 mDirection;                         ///< the follower's heading
-    bool mOffsetDone;                                 ///< the sideways offset is applied once
-    std::vector<std::unique_ptr<NavNode>> mOwnNodes;  ///< nodes of the exact start and end
+    std::vector<RoutePoint> mNodes;                  ///< route points in walking order
+    int mCurrent;                                    ///< point the follower is heading for
+    bool mFinished;                                  ///< the last point was reached
+    bool mOnCurve;                                   ///< following the current point's curve
+    float mCurveDistance;                            ///< distance travelled on that curve
+    Ogre::Vector2 mPosition;                         ///< the follower's ground position
+    Ogre::Vector2 mDirection;                        ///< the follower's heading
+    bool mOffsetDone;                                ///< the sideways offset is applied once
+    std::vector<std::unique_ptr<NavNode>> mOwnNodes; ///< nodes of the exact start and end
 };
 
 /** Finds routes over one navigation graph with an A* search on straight
@@ -134,10 +134,10 @@ public:
     Route* search(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal);
 
 private:
-    Route* searchAvoiding(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal,
-                          const std::vector<Dummy*>& avoid, const std::vector<Dummy*>& allowed);
-    Route* runSearch(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal,
-                     const std::vector<Dummy*>* pAvoid, const std::vector<Dummy*>* pAllowed);
+    Route* searchAvoiding(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal, const std::vector<Dummy*>& avoid,
+                          const std::vector<Dummy*>& allowed);
+    Route* runSearch(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal, const std::vector<Dummy*>* pAvoid,
+                     const std::vector<Dummy*>* pAllowed);
     static void finish(Route* pRoute, const Ogre::Vector2& goal, bool direct);
 
     NavGraph* mpNavGraph; ///< the graph searched; borrowed, null until set

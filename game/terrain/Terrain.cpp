@@ -12,13 +12,13 @@
 
 #include <OgreEntity.h>
 #include <OgreMath.h>
-#include <OgreSceneManager.h>
-#include <OgreSceneNode.h>
-#include <OgreSubEntity.h>
 #include <OgrePlane.h>
 #include <OgreRay.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <OgreStringConverter.h>
+#include <OgreSubEntity.h>
 
 #include <tinyxml.h>
 
@@ -27,15 +27,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace Game
 {
 
-Terrain::Terrain()
-    : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f)
+Terrain::Terrain() : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f)
 {
     mFaces.reserve(kReservedFaces);
     mFieldSets.reserve(kReservedFieldSets);
@@ -162,8 +161,8 @@ float readLimitCoordinate(const TiXmlElement* pPoint, const char* name, const st
         ++end;
     if (end == text || !end || *end != '\0' || !std::isfinite(value))
     {
-        QOR_THROW("The camera-limit file " + fileName + " has a point whose \"" + name + "\" is not a finite number: \"" +
-                  QOR::clipText(text) + "\"");
+        QOR_THROW("The camera-limit file " + fileName + " has a point whose \"" + name +
+                  "\" is not a finite number: \"" + QOR::clipText(text) + "\"");
     }
     return value;
 }

@@ -139,16 +139,16 @@ private:
     /// The height on the plane of the face found, or the last one with none found, which it logs.
     float heightOn(const Ogre::Plane* pPlane, const Ogre::Vector2& point);
 
-    QuadTree* mpQuadTree;                      ///< owned; null until built or loaded
-    std::vector<TerrainFace*> mFaces;          ///< owned triangles of the terrain mesh
-    NavGraph mNavGraph;                        ///< the farm's walkable network
-    std::vector<FieldSet*> mFieldSets;         ///< owned field sets
-    Ogre::Entity* mpTerrainEntity;             ///< the farm scene's terrain entity; borrowed
-    Ogre::Entity* mpTerrainOverlay;            ///< owned overlay entity of the planning tools, or null
+    QuadTree* mpQuadTree;                        ///< owned; null until built or loaded
+    std::vector<TerrainFace*> mFaces;            ///< owned triangles of the terrain mesh
+    NavGraph mNavGraph;                          ///< the farm's walkable network
+    std::vector<FieldSet*> mFieldSets;           ///< owned field sets
+    Ogre::Entity* mpTerrainEntity;               ///< the farm scene's terrain entity; borrowed
+    Ogre::Entity* mpTerrainOverlay;              ///< owned overlay entity of the planning tools, or null
     std::vector<Ogre::Vector2> mBoundaryPolygon; ///< the camera stays inside it
-    std::string mName;                         ///< the farm the terrain was built for
+    std::string mName;                           ///< the farm the terrain was built for
     std::vector<Coll::CircleArea*> mCircleAreas; ///< owned areas of the farm scene
-    float mLastHeight;                         ///< the height the last query found
+    float mLastHeight;                           ///< the height the last query found
 };
 
 } // namespace Game

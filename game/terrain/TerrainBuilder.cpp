@@ -24,23 +24,23 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
-#include <system_error>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <system_error>
 
 namespace Game
 {
 
 namespace
 {
-const float kRoadSideReach = 6.0f;    ///< a tile farther than this from a road marker is on neither side
-const float kRoadToRoad = 3.6f;       ///< road nodes link to road nodes nearer than this
-const float kRoadToTileBlock = 4.8f;  ///< ... and to tile-block nodes nearer than this
+const float kRoadSideReach = 6.0f;   ///< a tile farther than this from a road marker is on neither side
+const float kRoadToRoad = 3.6f;      ///< road nodes link to road nodes nearer than this
+const float kRoadToTileBlock = 4.8f; ///< ... and to tile-block nodes nearer than this
 /** The ground is drawn before everything laid see-through on it (the
     overlay, shadows, the flower tool's spot markers): those write no depth,
     and ground drawn after them would paint over them. */
@@ -107,8 +107,13 @@ long readCacheStamp(const std::string& path)
 
 TerrainBuilder::TerrainBuilder(Terrain* t, Ogre::SceneManager* pSceneManager, const std::string& dataPath,
                                const std::string& userPath)
-    : mpTerrain(t), mpSceneManager(pSceneManager), mDataPath(dataPath), mUserPath(userPath), mpTerrainMesh(nullptr),
-      mpCurrentFieldSet(nullptr), mUsed(false)
+    : mpTerrain(t)
+    , mpSceneManager(pSceneManager)
+    , mDataPath(dataPath)
+    , mUserPath(userPath)
+    , mpTerrainMesh(nullptr)
+    , mpCurrentFieldSet(nullptr)
+    , mUsed(false)
 {
     QOR_ASSERT(t);
 }
@@ -221,7 +226,8 @@ void TerrainBuilder::buildOrLoad(Ogre::Mesh* mesh)
         catch (const std::exception& e)
         {
             QOR::logMessage(QOR::classChannel<TerrainBuilder>(),
-                            "The terrain cache " + getCachePath() + " could not be read, rebuilding it: " + messageOf(e),
+                            "The terrain cache " + getCachePath() +
+                                " could not be read, rebuilding it: " + messageOf(e),
                             QOR::LL_WARNING);
         }
     }
@@ -333,8 +339,7 @@ void TerrainBuilder::createTileNavNodes(FieldSet* pFieldSet)
         const Tile* d = a->getNeighbour(2);
         if (!d || d != b->getNeighbour(1))
             continue;
-        const Ogre::Vector3 middle =
-            (t->getNode()->_getDerivedPosition() + d->getNode()->_getDerivedPosition()) * 0.5f;
+        const Ogre::Vector3 middle = (t->getNode()->_getDerivedPosition() + d->getNode()->_getDerivedPosition()) * 0.5f;
         NavNode* pNavNode = new NavNode(middle, NNK_TILE);
         mpTerrain->addNavNode(pNavNode);
         pFieldSet->addNavNode(pNavNode);
@@ -344,8 +349,8 @@ void TerrainBuilder::createTileNavNodes(FieldSet* pFieldSet)
 void TerrainBuilder::createTerrainOverlay(const std::string& materialName)
 {
     QOR_ASSERT(mpTerrainMesh != NULL);
-    Ogre::Entity* pOverlay = mpSceneManager->createEntity("TerrainOverlay", mpTerrainMesh->getName(),
-                                                          Ogre::RGN_AUTODETECT);
+    Ogre::Entity* pOverlay =
+        mpSceneManager->createEntity("TerrainOverlay", mpTerrainMesh->getName(), Ogre::RGN_AUTODETECT);
     pOverlay->setMaterialName(materialName);
     for (size_t i = 0; i < pOverlay->getNumSubEntities(); ++i)
     {

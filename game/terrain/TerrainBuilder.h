@@ -56,15 +56,15 @@ private:
     void linkNeighbours(FieldSet* pFieldSet);
     void createTileNavNodes(FieldSet* pFieldSet);
 
-    Terrain* mpTerrain;                          ///< the terrain filled
-    Ogre::SceneManager* mpSceneManager;          ///< where the farm scene is loaded
-    std::string mDataPath;                       ///< the data folder
-    std::string mUserPath;                       ///< the user folder, for the cache
+    Terrain* mpTerrain;                            ///< the terrain filled
+    Ogre::SceneManager* mpSceneManager;            ///< where the farm scene is loaded
+    std::string mDataPath;                         ///< the data folder
+    std::string mUserPath;                         ///< the user folder, for the cache
     std::vector<NavGraph::VertexSet*> mVertexSets; ///< owned vertex sets of the mesh build
-    Ogre::Mesh* mpTerrainMesh;                   ///< the terrain mesh; null until finish
-    FieldSet* mpCurrentFieldSet;                 ///< receives the tiles, roads and cameras that follow it
-    std::vector<FieldSet*> mFieldSets;           ///< made so far; the terrain owns them once linked
-    bool mUsed;                                  ///< finish ran
+    Ogre::Mesh* mpTerrainMesh;                     ///< the terrain mesh; null until finish
+    FieldSet* mpCurrentFieldSet;                   ///< receives the tiles, roads and cameras that follow it
+    std::vector<FieldSet*> mFieldSets;             ///< made so far; the terrain owns them once linked
+    bool mUsed;                                    ///< finish ran
 };
 
 } // namespace Game

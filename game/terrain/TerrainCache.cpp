@@ -14,8 +14,8 @@
 //   links    per node u32 count and the linked node indices
 // Graph links are indices, so neither writing nor reading recurses along the graph.
 
-#include "game/terrain/Terrain.h"
 #include "game/terrain/TerrainCache.h"
+#include "game/terrain/Terrain.h"
 
 #include "game/core/QuadTree.h"
 #include "game/core/TerrainFace.h"

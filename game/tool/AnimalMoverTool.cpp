@@ -139,8 +139,8 @@ void AnimalMoverTool::returnHeldAnimals()
     {
         Animal* animal = mHeld[i];
         const Lifted& from = mLifted[i];
-        AnimalYard* yard = AnimalYardManager::singlePtr() ? AnimalYardManager::single().findYardByGuid(from.homeGuid)
-                                                          : nullptr;
+        AnimalYard* yard =
+            AnimalYardManager::singlePtr() ? AnimalYardManager::single().findYardByGuid(from.homeGuid) : nullptr;
         if (!yard)
         {
             // Its home went while it was held: nothing keeps it any more.
@@ -392,8 +392,7 @@ void AnimalMoverTool::update(float dt)
 
 void AnimalMoverTool::hintCorral(TileContentPlan* plan)
 {
-    const std::string text =
-        dropHintText(plan ? plan->getContent() : nullptr, mHeld.empty() ? nullptr : mHeld.front());
+    const std::string text = dropHintText(plan ? plan->getContent() : nullptr, mHeld.empty() ? nullptr : mHeld.front());
     // Off a corral, a corral's hint from before says nothing about this place.
     if (text.empty())
     {

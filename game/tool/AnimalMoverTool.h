@@ -64,12 +64,12 @@ public:
     /// Why a drop into a corral is refused, in the order the rules are asked.
     enum DropRefusal
     {
-        DR_NONE = 0,          ///< the corral takes the animal
-        DR_NOT_A_CORRAL = 1,  ///< no built corral there
+        DR_NONE = 0,         ///< the corral takes the animal
+        DR_NOT_A_CORRAL = 1, ///< no built corral there
         DR_NOTHING_HELD = 2,
-        DR_FULL = 3,          ///< no room for one more
-        DR_OTHER_KIND = 4,    ///< its animals are of another species
-        DR_SECOND_MALE = 5,   ///< the animal is male and the corral holds a male
+        DR_FULL = 3,        ///< no room for one more
+        DR_OTHER_KIND = 4,  ///< its animals are of another species
+        DR_SECOND_MALE = 5, ///< the animal is male and the corral holds a male
     };
 
     explicit AnimalMoverTool(View* view);
@@ -141,14 +141,14 @@ private:
     /// The drop hint for the plan under the cursor, or none.
     void hintCorral(TileContentPlan* plan);
 
-    View* mpView;                                ///< not owned
-    std::vector<Animal*> mHeld;                  ///< in pick order; not owned
-    std::vector<Lifted> mLifted;                 ///< beside mHeld
+    View* mpView;                                 ///< not owned
+    std::vector<Animal*> mHeld;                   ///< in pick order; not owned
+    std::vector<Lifted> mLifted;                  ///< beside mHeld
     WalkList<AnimalMoverToolListener> mListeners; ///< the panel
-    std::unique_ptr<NodeViewMode> mpNodeCamera;  ///< made by init
-    AnimalInfoHint mAnimalHint;                  ///< over an animal
-    DynamicTextHint mDropHint;                   ///< over a corral
-    Workplace* mpLastWorkplace = nullptr;        ///< under the cursor at the last update; not owned
+    std::unique_ptr<NodeViewMode> mpNodeCamera;   ///< made by init
+    AnimalInfoHint mAnimalHint;                   ///< over an animal
+    DynamicTextHint mDropHint;                    ///< over a corral
+    Workplace* mpLastWorkplace = nullptr;         ///< under the cursor at the last update; not owned
 };
 
 } // namespace Game

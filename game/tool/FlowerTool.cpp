@@ -22,12 +22,12 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
-#include <ois/OISKeyboard.h>
-#include <ois/OISMouse.h>
 #include <OgreMath.h>
 #include <OgreQuaternion.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <ois/OISKeyboard.h>
+#include <ois/OISMouse.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,9 +221,7 @@ size_t FlowerToolHelpers::poolSize() const
 // ---------------------------------------------------------------- the tool
 
 FlowerTool::FlowerTool(View* view)
-    : mpView(view)
-    , mpCarriedItem(new FlowerToolCarriedItem)
-    , mpHelpers(new FlowerToolHelpers)
+    : mpView(view), mpCarriedItem(new FlowerToolCarriedItem), mpHelpers(new FlowerToolHelpers)
 {
     QOR_ASSERT(view);
 }
@@ -253,7 +251,8 @@ void FlowerTool::hookStock(Farm* farm)
     if (mpStockFarm == farm)
         return;
     if (mpStockFarm && mpStockFarm->getFlowerBedManager() &&
-        mpStockFarm->getFlowerBedManager()->getFlowerStock() == (mpFlowerToolServices ? &mpFlowerToolServices->getState() : nullptr))
+        mpStockFarm->getFlowerBedManager()->getFlowerStock() ==
+            (mpFlowerToolServices ? &mpFlowerToolServices->getState() : nullptr))
         mpStockFarm->getFlowerBedManager()->setFlowerStock(nullptr);
     mpStockFarm = farm;
     if (farm && farm->getFlowerBedManager() && mpFlowerToolServices)
@@ -322,8 +321,8 @@ void FlowerTool::onActivate(int forced)
 
     // The tool bar's button brings no place: the camera's ground point chooses the first bed.
     ActivateToolPlaceParam* place = dynamic_cast<ActivateToolPlaceParam*>(getActivateParam());
-    const Ogre::Vector3 start = place ? Ogre::Vector3(place->mPosition.x, 0.0f, place->mPosition.y)
-                                      : mpView->getGroundPointAtHeight(0.0f);
+    const Ogre::Vector3 start =
+        place ? Ogre::Vector3(place->mPosition.x, 0.0f, place->mPosition.y) : mpView->getGroundPointAtHeight(0.0f);
     collectFlowerBeds(start);
     if (mFlowerBeds.empty())
     {

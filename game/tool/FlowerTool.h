@@ -42,11 +42,11 @@ public:
     /// Moves the carried model.
     void setPosition(const Ogre::Vector3& position);
 
-    Flower* mpFlower = nullptr;                 ///< owned, null when none
+    Flower* mpFlower = nullptr;                  ///< owned, null when none
     FlowerBedDecoration* mpDecoration = nullptr; ///< owned, null when none
     bool mIsFlower = true;
-    int mSide = 0;         ///< the item covers side × side spots
-    float mAngle = 0.0f;   ///< the turn of a carried decoration, radians
+    int mSide = 0;       ///< the item covers side × side spots
+    float mAngle = 0.0f; ///< the turn of a carried decoration, radians
 };
 
 /** The markers on a bed's spots while the flower tool works on it: free,
@@ -107,7 +107,7 @@ private:
     int mHelperOccupiedIndex = 0;
     int mHelperPlacementOccupiedIndex = 0;
     int mHelperPlacementOKIndex = 0;
-    float mAngle = 0.0f;                          ///< the turn the turned pools show
+    float mAngle = 0.0f; ///< the turn the turned pools show
 };
 
 /** The editor of the farm's flower beds. While it is active the farm's time
@@ -196,15 +196,15 @@ private:
     void switchBed();
     void hookStock(Farm* farm);
 
-    View* mpView;                                          ///< not owned
-    FlowerBed* mpCurrentFlowerBed = nullptr;               ///< null while inactive
-    std::unique_ptr<FlowerToolCarriedItem> mpCarriedItem;  ///< what hangs under the cursor
-    std::unique_ptr<NodeViewMode> mpCamera;                ///< made by init
-    std::vector<Ogre::SceneNode*> mCameraNodes;            ///< made for beds without a camera spot; one activation
+    View* mpView;                                         ///< not owned
+    FlowerBed* mpCurrentFlowerBed = nullptr;              ///< null while inactive
+    std::unique_ptr<FlowerToolCarriedItem> mpCarriedItem; ///< what hangs under the cursor
+    std::unique_ptr<NodeViewMode> mpCamera;               ///< made by init
+    std::vector<Ogre::SceneNode*> mCameraNodes;           ///< made for beds without a camera spot; one activation
     std::unique_ptr<FlowerToolServicesImpl> mpFlowerToolServices; ///< made by init
-    std::unique_ptr<FlowerToolHelpers> mpHelpers;          ///< the spot markers
-    std::vector<FlowerBed*> mFlowerBeds;                   ///< this activation's beds, in camera order
-    Farm* mpStockFarm = nullptr;                           ///< the farm whose beds keep the packs
+    std::unique_ptr<FlowerToolHelpers> mpHelpers;                 ///< the spot markers
+    std::vector<FlowerBed*> mFlowerBeds;                          ///< this activation's beds, in camera order
+    Farm* mpStockFarm = nullptr;                                  ///< the farm whose beds keep the packs
 };
 
 } // namespace Game

@@ -2,9 +2,9 @@
 
 #include "game/content/TileContentCommon.h"
 #include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
 #include "game/tool/FlowerMenuWidget.h"
 #include "game/tool/FlowerTool.h"
-#include "game/play/UIActivityFactory.h"
 #include "game/ui/Interface.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
@@ -235,9 +235,7 @@ void FlowerToolState::setPack(int pack, const ContentTypeInfo* item, unsigned nu
 // ---------------------------------------------------------------- the services
 
 FlowerToolServicesImpl::FlowerToolServicesImpl(Interface* ui, PlaceContentTypeInfoService* placeService)
-    : mpInterface(ui)
-    , mpPlaceService(placeService)
-    , mpFlowerToolState(std::make_shared<FlowerToolState>())
+    : mpInterface(ui), mpPlaceService(placeService), mpFlowerToolState(std::make_shared<FlowerToolState>())
 {
     QOR_ASSERT(mpInterface);
     QOR_ASSERT(mpFlowerToolState.get());

@@ -57,10 +57,10 @@ public:
     int getIndex() const { return mIndex; }
 
 private:
-    bool mReserved = false;                ///< previews an item (only while empty)
+    bool mReserved = false;                  ///< previews an item (only while empty)
     const ContentTypeInfo* mpItem = nullptr; ///< not owned; null when never filled or cleared
-    int mNumber = 0;                       ///< seeds or units held
-    int mIndex;                            ///< place in the palette, 0 to 4
+    int mNumber = 0;                         ///< seeds or units held
+    int mIndex;                              ///< place in the palette, 0 to 4
 };
 
 /// Puts an item back on spots of the current bed: the flower tool does.
@@ -154,8 +154,8 @@ public:
     const std::vector<FlowerSpot*>& getSpots() const { return mSpots; }
 
 private:
-    std::vector<FlowerSpot*> mSpots;   ///< where it lay; the bed's
-    const ContentTypeInfo* mpItem;     ///< not owned
+    std::vector<FlowerSpot*> mSpots; ///< where it lay; the bed's
+    const ContentTypeInfo* mpItem;   ///< not owned
 };
 
 /** The hand of the flower tool: at most one picked item, and the listeners
@@ -174,7 +174,8 @@ public:
     /// Seeds of the pack into the hand (asserts "pCache").
     virtual void pickFromCache(SeedPack* pCache) = 0;
     /// A lifted item into the hand (asserts "pContentTypeInfo && !flowerSpots.empty()").
-    virtual void pickFromGround(const ContentTypeInfo* pContentTypeInfo, const std::vector<FlowerSpot*>& flowerSpots) = 0;
+    virtual void pickFromGround(const ContentTypeInfo* pContentTypeInfo,
+                                const std::vector<FlowerSpot*>& flowerSpots) = 0;
     /// One unit used; the hand drops when none remains. Asserts "isPickedItem()".
     virtual void useItem() = 0;
     /// A lifted item goes into the pack, or without one back through the service; then the hand drops.
@@ -234,8 +235,8 @@ public:
     void setPack(int pack, const ContentTypeInfo* item, unsigned number) override;
 
 private:
-    std::vector<SeedPack> mCaches;                              ///< the five packs, by index
-    SeedPack* mpActiveCache = nullptr;                          ///< one of mCaches, or null
+    std::vector<SeedPack> mCaches;                                  ///< the five packs, by index
+    SeedPack* mpActiveCache = nullptr;                              ///< one of mCaches, or null
     std::unique_ptr<PickedItemManipulator> mpPickedItemManipulator; ///< the hand
 };
 
@@ -320,10 +321,10 @@ private:
     /// The flower menu, or null where the interface has none.
     FlowerMenuWidget* menu() const;
 
-    Interface* mpInterface;                               ///< not owned
-    PlaceContentTypeInfoService* mpPlaceService;          ///< the tool; not owned
-    std::shared_ptr<FlowerToolState> mpFlowerToolState;   ///< the palette and the hand
-    WalkList<FlowerToolServicesListener> mWalk;           ///< the listeners, safe to change while told
+    Interface* mpInterface;                             ///< not owned
+    PlaceContentTypeInfoService* mpPlaceService;        ///< the tool; not owned
+    std::shared_ptr<FlowerToolState> mpFlowerToolState; ///< the palette and the hand
+    WalkList<FlowerToolServicesListener> mWalk;         ///< the listeners, safe to change while told
 };
 
 /** The answer to the sell question: yes sells the active pack and tells

@@ -23,7 +23,6 @@ ManagerTool* IdlingWidget::tool() const
     return getActivitySecure<ManagerTool>();
 }
 
-
 void IdlingWidget::onCreate()
 {
     createButton(this, "btn_charidl", T_NEXT);

@@ -33,7 +33,7 @@ public:
         CC_HIDE = 3,   ///< none left: the counter goes, still showing 1
     };
 
-    static const char* const kName;     ///< "idling"
+    static const char* const kName;      ///< "idling"
     static const char* const kRiseSound; ///< "ui/idle.ogg"
     /// The count before the first one after opening: that one is written without animation or sound.
     static constexpr int kNotShown = 666;
@@ -61,8 +61,8 @@ private:
     /// Shows the count n as it changed from the last one.
     void showCount(int n);
 
-    int mLastCount = kNotShown; ///< the count shown
-    FrameRegistration mFrames{this};  ///< on the gameplay hub's per-frame list while open
+    int mLastCount = kNotShown;      ///< the count shown
+    FrameRegistration mFrames{this}; ///< on the gameplay hub's per-frame list while open
 };
 
 } // namespace Game

@@ -69,7 +69,8 @@ void JobLogWidget::onJobLogChanged(const std::vector<JobLogRow>& rows)
             const int slot = num - 1 - i;
             VelGui::showElementAgain(row(slot));
             // The log tells every frame: only what changed is set again.
-            VelGui::TextElement* text = VelGui::toTextElement(getRootElement()->findInLayer(slotName("ind_work_val_0", slot)));
+            VelGui::TextElement* text =
+                VelGui::toTextElement(getRootElement()->findInLayer(slotName("ind_work_val_0", slot)));
             if (text->getText() != rows[i].text)
                 text->setText(rows[i].text);
             VelGui::PictureElement* picture =

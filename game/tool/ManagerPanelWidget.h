@@ -37,7 +37,7 @@ public:
 private:
     ManagerTool* tool() const;
 
-    VelGui::Element* mpPanel = nullptr; ///< the bar's plate, "panelbottom1"
+    VelGui::Element* mpPanel = nullptr;     ///< the bar's plate, "panelbottom1"
     VelGui::Element* mpMoverLock = nullptr; ///< over the mover's tab while there are no animals
 };
 

@@ -59,11 +59,16 @@ int heldKeyIndex(int key)
 {
     switch (key)
     {
-    case OIS::KC_LEFT: return HK_LEFT;
-    case OIS::KC_RIGHT: return HK_RIGHT;
-    case OIS::KC_UP: return HK_UP;
-    case OIS::KC_DOWN: return HK_DOWN;
-    default: return -1;
+    case OIS::KC_LEFT:
+        return HK_LEFT;
+    case OIS::KC_RIGHT:
+        return HK_RIGHT;
+    case OIS::KC_UP:
+        return HK_UP;
+    case OIS::KC_DOWN:
+        return HK_DOWN;
+    default:
+        return -1;
     }
 }
 
@@ -97,9 +102,9 @@ ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScro
     DropIn destinationDrop;
     destinationDrop.from = Ogre::Vector3(0.0f, 2.0f, 0.0f);
     destinationDrop.duration = 0.2f;
-    mpDestination = std::make_shared<Selection>(scene, "misc_characterdestination.model", destinationDrop,
-                                                std::unique_ptr<Life>(new TTLlife(kDestinationSeconds,
-                                                                                  kDestinationFadeSeconds)));
+    mpDestination =
+        std::make_shared<Selection>(scene, "misc_characterdestination.model", destinationDrop,
+                                    std::unique_ptr<Life>(new TTLlife(kDestinationSeconds, kDestinationFadeSeconds)));
     DropIn ringDrop = destinationDrop;
     ringDrop.duration = 0.5f;
     mpRing = std::make_shared<Selection>(scene, "misc_characterselection.model", ringDrop,

@@ -298,32 +298,32 @@ private:
     /// The baby question at the empty cradle, unless the clock is frozen.
     void askForBaby();
 
-    Animal* mpSelectedAnimal = nullptr;     ///< or null
-    Worker* mpSelectedWorker = nullptr;     ///< or null
+    Animal* mpSelectedAnimal = nullptr;      ///< or null
+    Worker* mpSelectedWorker = nullptr;      ///< or null
     Workplace* mpHoveredWorkplace = nullptr; ///< or null
     FlowerBed* mpHoveredBed = nullptr;       ///< the bed under the pointer with nothing else hovered; compared only
-    View* mpView;                           ///< not owned
+    View* mpView;                            ///< not owned
     int mScrollingPercent;
     std::unique_ptr<ManagerViewMode> mpStrategyCamera; ///< made by init
     bool mSuspended = false;
     bool mSavedSuspended = false;
-    int mModalCount = 0;                    ///< modal windows up
-    bool mKeysHeld[4] = {false, false, false, false}; ///< left, right, up, down
-    bool mListening = false;                ///< in the widget manager's event listeners
-    CatalogWidget* mpCatalog = nullptr;     ///< the catalog we listen to while active, or null
-    DynamicTextHint mTextHint;              ///< plain text hints
-    JobHint mJobHint;                       ///< the order over a workplace
-    TileContentHint mTileContentHint;       ///< the content hovered
-    AnimalInfoHint mAnimalInfoHint;         ///< the animal hovered
-    WorkerHint mWorkerHint;                 ///< the worker hovered
+    int mModalCount = 0;                                          ///< modal windows up
+    bool mKeysHeld[4] = {false, false, false, false};             ///< left, right, up, down
+    bool mListening = false;                                      ///< in the widget manager's event listeners
+    CatalogWidget* mpCatalog = nullptr;                           ///< the catalog we listen to while active, or null
+    DynamicTextHint mTextHint;                                    ///< plain text hints
+    JobHint mJobHint;                                             ///< the order over a workplace
+    TileContentHint mTileContentHint;                             ///< the content hovered
+    AnimalInfoHint mAnimalInfoHint;                               ///< the animal hovered
+    WorkerHint mWorkerHint;                                       ///< the worker hovered
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring
-    std::shared_ptr<DialogListener> mpDisabledMover; ///< hears the mover's refusal, and ignores it
-    Ogre::SceneNode* mpSelectedJobNode;     ///< owned: destroyed with the tool
-    bool mSelectedJobShown = false;         ///< the "selectedjob" node stands at a job icon
-    bool mHouseHighlighted = false;         ///< the house and kitchen are lit for the selected worker
-    bool mGhostsShown = false;              ///< the corral ghosts were shown since the last clear
+    std::shared_ptr<DialogListener> mpDisabledMover;              ///< hears the mover's refusal, and ignores it
+    Ogre::SceneNode* mpSelectedJobNode;                           ///< owned: destroyed with the tool
+    bool mSelectedJobShown = false;                               ///< the "selectedjob" node stands at a job icon
+    bool mHouseHighlighted = false; ///< the house and kitchen are lit for the selected worker
+    bool mGhostsShown = false;      ///< the corral ghosts were shown since the last clear
 };
 
 } // namespace Game

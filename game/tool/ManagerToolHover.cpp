@@ -45,7 +45,8 @@ namespace Game
 TileContentPlan* ManagerTool::pickPlan(ActiveEntity* hovered) const
 {
     const Animal* animal = hovered ? AnimalActiveEntity::getAnimalOf(hovered) : nullptr;
-    const TileContent* home = animal && animal->getYard() ? dynamic_cast<const TileContent*>(animal->getHome()) : nullptr;
+    const TileContent* home =
+        animal && animal->getYard() ? dynamic_cast<const TileContent*>(animal->getHome()) : nullptr;
     if (home && home->getPlan())
         return home->getPlan();
     Interface* ui = getInterface();
@@ -87,7 +88,8 @@ void ManagerTool::showTextHintText(const std::string& text)
 
 void ManagerTool::showJobHint(const Job& job)
 {
-    const std::string text = TextUtils::translateWithValues("hint/cmd/" + GameEnums::workTypeName(job.getWorkType()), {});
+    const std::string text =
+        TextUtils::translateWithValues("hint/cmd/" + GameEnums::workTypeName(job.getWorkType()), {});
     const int skill = job.getSkill();
     const CharacterTraits* traits = mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
     mJobHint.set(text, skill, traits ? traits->getSkillLevel(job.getSkill()) : 0);
@@ -116,8 +118,8 @@ void ManagerTool::showWorkerHint(Worker* worker)
         showTextHintText(traits->getName());
         return;
     }
-    mWorkerHint.setTexts(traits->getName(),
-                         TextUtils::translate(std::string("character/") + GameEnums::characterRoleName(traits->getRole())));
+    mWorkerHint.setTexts(traits->getName(), TextUtils::translate(std::string("character/") +
+                                                                 GameEnums::characterRoleName(traits->getRole())));
     mWorkerHint.setTraits(traits);
     getInterface()->showHint(&mWorkerHint, VelGui::GUI_HINT_ENTITY);
 }
@@ -181,9 +183,15 @@ void ManagerTool::onEntityEnter(ActiveEntity* entity)
             getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
         break;
     }
-    case AB_BUILDING: showTextHint("hint/house"); break;
-    case AB_KITCHEN: showTextHint("hint/kitchen"); break;
-    case AB_GHOST: showTextHint("win/catalog/buy"); break;
+    case AB_BUILDING:
+        showTextHint("hint/house");
+        break;
+    case AB_KITCHEN:
+        showTextHint("hint/kitchen");
+        break;
+    case AB_GHOST:
+        showTextHint("win/catalog/buy");
+        break;
     case AB_ANIMAL:
         if (Animal* animal = AnimalActiveEntity::getAnimalOf(entity))
             if (animal->getTraits())
@@ -193,8 +201,11 @@ void ManagerTool::onEntityEnter(ActiveEntity* entity)
                 getInterface()->showHint(&mAnimalInfoHint, VelGui::GUI_HINT_ENTITY);
             }
         break;
-    case AB_WORKER: showWorkerHint(dynamic_cast<Worker*>(entity)); break;
-    default: break;
+    case AB_WORKER:
+        showWorkerHint(dynamic_cast<Worker*>(entity));
+        break;
+    default:
+        break;
     }
 }
 
@@ -283,8 +294,7 @@ void ManagerTool::update(float dt)
 void ManagerTool::hoverFlowerBed(ActiveEntity* entity, const Workplace* workplace)
 {
     Interface* ui = getInterface();
-    FlowerBed* bed =
-        !entity && !mpSelectedWorker && !ui->isMouseOverGui() ? findFlowerBedUnderCursor() : nullptr;
+    FlowerBed* bed = !entity && !mpSelectedWorker && !ui->isMouseOverGui() ? findFlowerBedUnderCursor() : nullptr;
     if (bed == mpHoveredBed)
         return;
     mpHoveredBed = bed;

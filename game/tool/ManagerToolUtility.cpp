@@ -127,9 +127,7 @@ float Selection::dropProgress(float t)
 
 Selection::Selection(Ogre::SceneManager* sceneManager, const std::string& modelName, const DropIn& dropIn,
                      std::unique_ptr<Life> life)
-    : mpSceneManager(sceneManager)
-    , mDropIn(dropIn)
-    , mpLife(std::move(life))
+    : mpSceneManager(sceneManager), mDropIn(dropIn), mpLife(std::move(life))
 {
     QOR_ASSERT(sceneManager);
     QOR_ASSERT(mpLife);

@@ -107,7 +107,7 @@ struct DropIn
 {
     Ogre::Vector3 from = Ogre::Vector3::ZERO;
     Ogre::Vector3 to = Ogre::Vector3::ZERO;
-    float duration = 0.0f;   ///< 0: no drop, no fade-in
+    float duration = 0.0f; ///< 0: no drop, no fade-in
     float remaining = 0.0f;
     bool running = false;
 };
@@ -150,12 +150,12 @@ public:
 private:
     Ogre::SceneManager* mpSceneManager;
     DropIn mDropIn;
-    Ogre::SceneNode* mpNode = nullptr;          ///< under the scene root; destroyed with the selection
+    Ogre::SceneNode* mpNode = nullptr; ///< under the scene root; destroyed with the selection
     std::unique_ptr<AlphaHolder> mpAlphaHolder;
     std::unique_ptr<Model> mpModel;
     std::unique_ptr<Life> mpLife;
-    std::unique_ptr<OBB> mpBox;                 ///< the occlusion position
-    bool mShown = false;                        ///< between show and hide or the life's end
+    std::unique_ptr<OBB> mpBox; ///< the occlusion position
+    bool mShown = false;        ///< between show and hide or the life's end
 };
 
 } // namespace ManagerToolUtility

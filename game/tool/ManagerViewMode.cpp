@@ -86,8 +86,8 @@ void ManagerViewMode::fitZoomPath()
     mZoomKeyFar = Ogre::Vector3::ZERO;
     mZoomKeyNear = yaw * (kZoomNearOffset * stretch);
     mpZoomPath.reset(new Hermite());
-    const bool built =
-        mpZoomPath->setPoints(mZoomKeyFar, mZoomKeyNear, kZoomStartTangent * stretch, yaw * (kZoomEndTangent * stretch));
+    const bool built = mpZoomPath->setPoints(mZoomKeyFar, mZoomKeyNear, kZoomStartTangent * stretch,
+                                             yaw * (kZoomEndTangent * stretch));
     QOR_ASSERT(built);
 }
 
@@ -98,19 +98,20 @@ void ManagerViewMode::onActivate(ViewMode* previous, bool /*forced*/)
     const std::pair<bool, Ogre::Real> result = cameraRay.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f));
     if (!result.first)
     {
-        QOR::logMessage(QOR::classChannel<ManagerViewMode>(),
-                        "The camera does not look at the ground: " + Ogre::StringConverter::toString(cameraRay.getOrigin()) +
-                            " " + Ogre::StringConverter::toString(cameraRay.getDirection()),
-                        QOR::LL_WARNING);
+        QOR::logMessage(
+            QOR::classChannel<ManagerViewMode>(),
+            "The camera does not look at the ground: " + Ogre::StringConverter::toString(cameraRay.getOrigin()) + " " +
+                Ogre::StringConverter::toString(cameraRay.getDirection()),
+            QOR::LL_WARNING);
     }
-    QOR_ASSERT_MSG(result.first,
-                   StringConverter::toString(cameraRay.getPoint) + " " + StringConverter::toString(cameraRay.getDirection()));
+    QOR_ASSERT_MSG(result.first, StringConverter::toString(cameraRay.getPoint) + " " +
+                                     StringConverter::toString(cameraRay.getDirection()));
     mGroundTarget = OgreUtils::toVector2XZ(cameraRay.getPoint(result.second));
 
     const ManagerViewMode* strategy = dynamic_cast<const ManagerViewMode*>(previous);
     // The node and the debug camera hand the camera back where this mode left it.
-    const bool returning =
-        dynamic_cast<const NodeViewMode*>(previous) != nullptr || dynamic_cast<const DebugViewMode*>(previous) != nullptr;
+    const bool returning = dynamic_cast<const NodeViewMode*>(previous) != nullptr ||
+                           dynamic_cast<const DebugViewMode*>(previous) != nullptr;
     if (strategy || returning)
     {
         mZoom = strategy ? strategy->mZoom : mSavedZoom;

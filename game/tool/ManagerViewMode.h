@@ -135,37 +135,37 @@ private:
         the start height changed. */
     void fitZoomPath();
 
-    float mYaw = kYawDegrees;                          ///< degrees
-    float mPitch = kPitchDegrees;                      ///< degrees
-    std::unique_ptr<Hermite> mpZoomPath;               ///< the camera's offset from the node, far (0) to near (1)
-    Ogre::Vector3 mZoomKeyFar;                         ///< the zoom path's first key
-    Ogre::Vector3 mZoomKeyNear;                        ///< the zoom path's second key
-    float mPathHeight = 0.0f;                          ///< the start height the path was built for
-    float mZoomLevel = 1.0f;                           ///< 1 far, 0 near
-    Ogre::Vector2 mScrollDirection = Ogre::Vector2::ZERO;    ///< where scrolling accelerates to
-    Ogre::Vector2 mEdgeDirection = Ogre::Vector2::ZERO;      ///< the window edge under the cursor
+    float mYaw = kYawDegrees;                             ///< degrees
+    float mPitch = kPitchDegrees;                         ///< degrees
+    std::unique_ptr<Hermite> mpZoomPath;                  ///< the camera's offset from the node, far (0) to near (1)
+    Ogre::Vector3 mZoomKeyFar;                            ///< the zoom path's first key
+    Ogre::Vector3 mZoomKeyNear;                           ///< the zoom path's second key
+    float mPathHeight = 0.0f;                             ///< the start height the path was built for
+    float mZoomLevel = 1.0f;                              ///< 1 far, 0 near
+    Ogre::Vector2 mScrollDirection = Ogre::Vector2::ZERO; ///< where scrolling accelerates to
+    Ogre::Vector2 mEdgeDirection = Ogre::Vector2::ZERO;   ///< the window edge under the cursor
     Ogre::Vector2 mPreviousEdgeDirection = Ogre::Vector2::ZERO; ///< the same, one frame before
-    Ogre::Vector2 mScrollVelocity = Ogre::Vector2::ZERO;     ///< screen units per second
-    Ogre::Vector2 mMoveTarget = Ogre::Vector2::ZERO;         ///< where a move-to glide heads
-    Ogre::Vector2 mGroundTarget = Ogre::Vector2::ZERO;       ///< the ground point (x, z) the camera looks at
-    float mMaxScrollSpeed;                             ///< per velocity component
-    float mScrollAcceleration;                         ///< also the slowing down
-    bool mScrolling = false;                           ///< an edge or a key scrolls
+    Ogre::Vector2 mScrollVelocity = Ogre::Vector2::ZERO;        ///< screen units per second
+    Ogre::Vector2 mMoveTarget = Ogre::Vector2::ZERO;            ///< where a move-to glide heads
+    Ogre::Vector2 mGroundTarget = Ogre::Vector2::ZERO;          ///< the ground point (x, z) the camera looks at
+    float mMaxScrollSpeed;                                      ///< per velocity component
+    float mScrollAcceleration;                                  ///< also the slowing down
+    bool mScrolling = false;                                    ///< an edge or a key scrolls
     float mMoveSpeed = kMoveSpeed;
     float mMoveSlowDownDistance = kMoveSlowDownDistance;
-    float mZoom = 0.0f;                                ///< fraction of the zoom path's length
-    float mZoomTarget = 0.0f;                          ///< fraction the zoom heads for
-    float mPitchPerZoom = kPitchPerZoomDegrees;        ///< degrees over the whole path
-    bool mMoving = false;                              ///< a move-to glide runs
+    float mZoom = 0.0f;                         ///< fraction of the zoom path's length
+    float mZoomTarget = 0.0f;                   ///< fraction the zoom heads for
+    float mPitchPerZoom = kPitchPerZoomDegrees; ///< degrees over the whole path
+    bool mMoving = false;                       ///< a move-to glide runs
     bool mScrollingEnabled = true;
     bool mZoomEnabled = true;
     bool mMoveEnabled = true;
-    bool mDragPan = false;                             ///< the mouse drags the view
-    const Terrain* mpTerrain = nullptr;                ///< the camera limits; not owned
-    float mSavedZoom = 0.0f;                           ///< zoom fraction when last left
-    Ogre::Vector3 mSavedCameraPosition = Ogre::Vector3::ZERO;           ///< camera's world place when last left
+    bool mDragPan = false;                                                 ///< the mouse drags the view
+    const Terrain* mpTerrain = nullptr;                                    ///< the camera limits; not owned
+    float mSavedZoom = 0.0f;                                               ///< zoom fraction when last left
+    Ogre::Vector3 mSavedCameraPosition = Ogre::Vector3::ZERO;              ///< camera's world place when last left
     Ogre::Quaternion mSavedCameraOrientation = Ogre::Quaternion::IDENTITY; ///< camera's world turn when last left
-    std::vector<Ogre::Vector2> mBorderPath;            ///< the border edges a slide runs along; reused
+    std::vector<Ogre::Vector2> mBorderPath; ///< the border edges a slide runs along; reused
 };
 
 } // namespace Game

@@ -22,9 +22,7 @@
 namespace Game
 {
 
-NodeViewMode::NodeViewMode(View* view) : ViewMode(view)
-{
-}
+NodeViewMode::NodeViewMode(View* view) : ViewMode(view) {}
 
 bool NodeViewMode::addListener(NodeViewModeListener* pListenerTemplate)
 {
@@ -121,7 +119,8 @@ void NodeViewMode::onDeactivate(ViewMode* next, bool forced)
         if (strategy)
         {
             QOR::logMessage(channel, "next mode is manager", QOR::LL_WARNING);
-            QOR::logMessage(channel, "getStoredPosition: " + Ogre::StringConverter::toString(strategy->getStoredPosition()),
+            QOR::logMessage(channel,
+                            "getStoredPosition: " + Ogre::StringConverter::toString(strategy->getStoredPosition()),
                             QOR::LL_WARNING);
         }
         else

@@ -46,9 +46,9 @@ protected:
 class NodeViewMode : public ViewMode, public ListenerManager<NodeViewModeListener>
 {
 public:
-    static constexpr float kDefaultSpeed = 20.0f;            ///< units per second
-    static constexpr float kDefaultSlowDownDistance = 5.0f;  ///< the glide slows down inside it
-    static constexpr float kHalfwayProgress = 0.3f;          ///< where onTravelHalfway is told
+    static constexpr float kDefaultSpeed = 20.0f;           ///< units per second
+    static constexpr float kDefaultSlowDownDistance = 5.0f; ///< the glide slows down inside it
+    static constexpr float kHalfwayProgress = 0.3f;         ///< where onTravelHalfway is told
     /// The least distance from an overhead pose to its centre of view: the strategy camera's farthest view.
     static constexpr float kOverheadMinDistance = 25.0f;
     /// Room kept round the outer tile centres of a land seen from above (about a tile).
@@ -79,8 +79,8 @@ public:
     /** Where a camera of the turn and half its narrower field of view stands
         to see everything within the radius of the point, at least
         kOverheadMinDistance away. */
-    static Ogre::Vector3 overheadPosition(const Ogre::Vector3& centreOfView, float radius,
-                                          const Ogre::Quaternion& turn, const Ogre::Radian& halfFieldOfView);
+    static Ogre::Vector3 overheadPosition(const Ogre::Vector3& centreOfView, float radius, const Ogre::Quaternion& turn,
+                                          const Ogre::Radian& halfFieldOfView);
     int getCurrentIndex() const { return mCurrentIndex; }
     size_t getTargetCount() const { return mTargets.size(); }
     Ogre::Node* getTarget() const { return mpTarget; }
@@ -124,9 +124,9 @@ private:
         seen from above, the radius round that point to keep in view. */
     struct Target
     {
-        Ogre::Node* node;             ///< not owned
+        Ogre::Node* node; ///< not owned
         Ogre::Vector3 centreOfView;
-        float overheadRadius;         ///< < 0: the camera takes the node's own pose
+        float overheadRadius; ///< < 0: the camera takes the node's own pose
     };
 
     /// The destination and its orientation: the target node's world pose, or the overhead pose.
@@ -148,8 +148,8 @@ private:
     bool mHalfwayReported = false;                                   ///< onTravelHalfway told for this target
     int mCurrentIndex = 0;                                           ///< into mTargets
     std::vector<Target> mTargets;
-    const Terrain* mpTerrain = nullptr;                              ///< the field sets' terrain; not owned
-    WalkList<NodeViewModeListener> mWalk;                            ///< the listeners, safe to change while told
+    const Terrain* mpTerrain = nullptr;   ///< the field sets' terrain; not owned
+    WalkList<NodeViewModeListener> mWalk; ///< the listeners, safe to change while told
 };
 
 } // namespace Game

@@ -133,9 +133,9 @@ PlanTileSet PlanTool::makeCandidate(Tile* hovered, const Ogre::Vector3& cursorGr
         const Ogre::Vector3 centre = hovered->getNode()->_getDerivedPosition();
         const Ogre::Vector3 toCursor = cursorGround - centre;
         const Ogre::Vector3 xAxis = hovered->getNode()->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
-        const float degrees = OgreUtils::angleBetween(Ogre::Vector2(toCursor.x, toCursor.z),
-                                                      Ogre::Vector2(xAxis.x, xAxis.z), true)
-                                  .valueDegrees();
+        const float degrees =
+            OgreUtils::angleBetween(Ogre::Vector2(toCursor.x, toCursor.z), Ogre::Vector2(xAxis.x, xAxis.z), true)
+                .valueDegrees();
         Tile* second = hovered->getNeighbour(neighbourForAngle(degrees));
         if (!second || second->getPlan())
         {

@@ -235,29 +235,29 @@ private:
         mWalk.forEach(fn);
     }
 
-    View* mpView;                                   ///< not owned
-    WalkList<PlanToolListener> mWalk;               ///< the listeners, safe to change while told
+    View* mpView;                     ///< not owned
+    WalkList<PlanToolListener> mWalk; ///< the listeners, safe to change while told
     int mState = ST_IDLE;
-    ActiveEntity* mpClickedEntity = nullptr;        ///< picked as the button went down
-    TileContentPlan* mpHighlightPlan = nullptr;     ///< shown in the hover colours, or null
-    Tile* mpHighlightTile = nullptr;                ///< shown in the hover colours, or null
-    PlanTileSet mNewPlan;                           ///< the plan being drawn; its type is the chosen one
-    PlanTileSet mCandidate;                         ///< what a press would start with
+    ActiveEntity* mpClickedEntity = nullptr;    ///< picked as the button went down
+    TileContentPlan* mpHighlightPlan = nullptr; ///< shown in the hover colours, or null
+    Tile* mpHighlightTile = nullptr;            ///< shown in the hover colours, or null
+    PlanTileSet mNewPlan;                       ///< the plan being drawn; its type is the chosen one
+    PlanTileSet mCandidate;                     ///< what a press would start with
     PlanTileSet mPreviousCandidate;
-    std::list<TileContentPlan*> mCorralPlans;       ///< every corral plan; rebuilt on demand
+    std::list<TileContentPlan*> mCorralPlans; ///< every corral plan; rebuilt on demand
     ProductIconSet mProductIcons;
-    std::unique_ptr<ResizeArrowManager> mpArrows;   ///< made at the first activation
+    std::unique_ptr<ResizeArrowManager> mpArrows; ///< made at the first activation
     bool mResizeShrink = false;
-    std::vector<Tile*> mResizeRow;                  ///< tiles being added or removed
-    bool mShuttingOff = false;                      ///< the drawn plan or the resize would shut a content off
-    std::string mRefusal;                           ///< why the drawn or last dropped plan is refused; "" none
-    TileContentPlan* mpResizePlan = nullptr;        ///< the corral being resized
+    std::vector<Tile*> mResizeRow;           ///< tiles being added or removed
+    bool mShuttingOff = false;               ///< the drawn plan or the resize would shut a content off
+    std::string mRefusal;                    ///< why the drawn or last dropped plan is refused; "" none
+    TileContentPlan* mpResizePlan = nullptr; ///< the corral being resized
     Tile* mpHoveredTile = nullptr;
-    std::unique_ptr<NodeViewMode> mpNodeCamera;     ///< made by init
-    std::vector<Area*> mAreas;                      ///< in visiting order
+    std::unique_ptr<NodeViewMode> mpNodeCamera; ///< made by init
+    std::vector<Area*> mAreas;                  ///< in visiting order
     Area* mpCurrentArea = nullptr;
     std::shared_ptr<DisabledContent> mpDisabledContent;
-    CatalogWidget* mpCatalog = nullptr;             ///< the catalog we listen to while active, or null
+    CatalogWidget* mpCatalog = nullptr; ///< the catalog we listen to while active, or null
 };
 
 } // namespace Game

@@ -1,7 +1,7 @@
 #include "game/tool/PlanToolWidget.h"
 
-#include "game/design/GameDesignData.h"
 #include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/ui/Interface.h"
 #include "gui/Control.h"
@@ -17,8 +17,8 @@ namespace Game
 namespace
 {
 const char* const kTabs[] = {"btn2_corral", "btn2_field", "btn2_orchard", "btn2_patch", "btn2_coop", "btn2_park"};
-const char* const kRequired[] = {"pm_price", "pm_balance", "panelbottom2", "fslock", "pm_hint", "btn2_field_q",
-                                 "btn2_orchard_q", "btn2_patch_q"};
+const char* const kRequired[] = {"pm_price", "pm_balance",   "panelbottom2",   "fslock",
+                                 "pm_hint",  "btn2_field_q", "btn2_orchard_q", "btn2_patch_q"};
 /// What the panel says about the plan under way stands on a plate of its own above the panel, clear of the
 /// tabs' soil rows: the plate and its text show and hide together.
 const char* const kRefusal[] = {"pm_hint", "pm_hint_txt"};
@@ -301,9 +301,7 @@ void PlanToolWidget::onCameraTravelStarted()
         VelGui::hideElement(element(name));
 }
 
-void PlanToolWidget::onCameraArrived()
-{
-}
+void PlanToolWidget::onCameraArrived() {}
 
 void PlanToolWidget::onCameraHalfway()
 {

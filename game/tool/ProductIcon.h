@@ -39,9 +39,9 @@ public:
 
 private:
     bool mVisible = true;
-    Ogre::SceneNode* mpNode;               ///< owned
-    Ogre::Entity* mpEntity = nullptr;      ///< owned
-    TileContentPlan* mpTileContentPlan;    ///< not owned
+    Ogre::SceneNode* mpNode;            ///< owned
+    Ogre::Entity* mpEntity = nullptr;   ///< owned
+    TileContentPlan* mpTileContentPlan; ///< not owned
 };
 
 /** The plan tool's product icons by plan. Owns the icons. */

@@ -104,14 +104,14 @@ private:
     void playCursor(const char* state);
     void forgetHand();
 
-    View* mpView;                                   ///< not owned
+    View* mpView; ///< not owned
     int mScrollingPercent;
-    Prop* mpGrabbedProp = nullptr;                  ///< the prop in hand, or null; the prop manager's
-    PropPlace* mpSourcePlace = nullptr;             ///< where it stood; null for a prop out of a stack
-    IPropStack* mpSourceStack = nullptr;            ///< the stack it came out of, or null
-    PropManager* mpPropManager = nullptr;           ///< the manager of the prop taken at activation
-    std::unique_ptr<ManagerViewMode> mpCameraMode;  ///< made by init
-    DynamicTextHint mPlaceHint;                     ///< over a free place
+    Prop* mpGrabbedProp = nullptr;                 ///< the prop in hand, or null; the prop manager's
+    PropPlace* mpSourcePlace = nullptr;            ///< where it stood; null for a prop out of a stack
+    IPropStack* mpSourceStack = nullptr;           ///< the stack it came out of, or null
+    PropManager* mpPropManager = nullptr;          ///< the manager of the prop taken at activation
+    std::unique_ptr<ManagerViewMode> mpCameraMode; ///< made by init
+    DynamicTextHint mPlaceHint;                    ///< over a free place
 };
 
 } // namespace Game

@@ -40,8 +40,8 @@ public:
     Ogre::Entity* getEntity() const { return mpEntity; }
 
 private:
-    Ogre::SceneNode* mpSceneNode;                  ///< not owned
-    Ogre::Entity* mpEntity = nullptr;              ///< owned
+    Ogre::SceneNode* mpSceneNode;     ///< not owned
+    Ogre::Entity* mpEntity = nullptr; ///< owned
     bool mVisible = false;
     Ogre::ColourValue mBaseColour = Ogre::ColourValue::White; ///< the "main" diffuse when made
 };
@@ -169,20 +169,20 @@ private:
     void setMaterial(const Ogre::MaterialPtr& material);
 
     float mDragLength = 0.0f;
-    float mRequestResize = 0.0f;       ///< how far dragged, 0 to 1 of the drag length
+    float mRequestResize = 0.0f; ///< how far dragged, 0 to 1 of the drag length
     std::unique_ptr<ActiveArrow> mpActiveArrow;
     bool mDragging = false;
     int mSide;
     bool mGrow;
     bool mActive = false;
-    bool mShowing = false;             ///< fading in
-    bool mHidden = false;              ///< faded out while another is dragged
+    bool mShowing = false; ///< fading in
+    bool mHidden = false;  ///< faded out while another is dragged
     Ogre::Vector3 mStart = Ogre::Vector3::ZERO;
     Ogre::Vector3 mSlideEnd = Ogre::Vector3::ZERO;
     Ogre::Vector3 mDragEnd = Ogre::Vector3::ZERO;
-    Ogre::MaterialPtr mRed;            ///< its normal look
+    Ogre::MaterialPtr mRed; ///< its normal look
     Ogre::MaterialPtr mPlain;
-    Ogre::MaterialPtr mTranslucent;    ///< faded
+    Ogre::MaterialPtr mTranslucent; ///< faded
 };
 
 } // namespace Game

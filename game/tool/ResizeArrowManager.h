@@ -85,14 +85,14 @@ private:
     bool mDeactivated = true;
     std::array<std::unique_ptr<ResizeArrow>, 4> mArrowsIn;
     std::array<std::unique_ptr<ResizeArrow>, 4> mArrowsOut;
-    TileContentPlan* mpCurrentPlan = nullptr;   ///< the corral the arrows stand on, or null
-    Ogre::SceneNode* mpTargetNode = nullptr;    ///< owned
-    std::unique_ptr<Arrow> mpTargetArrow;       ///< where the dragged arrow started
-    ArrowAnimations mAnimations;                ///< "SlowShow", "SlowHide", "Slide"
-    ResizeArrow* mpDraggedArrow = nullptr;      ///< one of the eight, or null
+    TileContentPlan* mpCurrentPlan = nullptr; ///< the corral the arrows stand on, or null
+    Ogre::SceneNode* mpTargetNode = nullptr;  ///< owned
+    std::unique_ptr<Arrow> mpTargetArrow;     ///< where the dragged arrow started
+    ArrowAnimations mAnimations;              ///< "SlowShow", "SlowHide", "Slide"
+    ResizeArrow* mpDraggedArrow = nullptr;    ///< one of the eight, or null
     Ogre::MaterialPtr mPlain;
-    Ogre::MaterialPtr mTranslucent;             ///< this manager's clone
-    Ogre::MaterialPtr mRed;                     ///< this manager's clone
+    Ogre::MaterialPtr mTranslucent; ///< this manager's clone
+    Ogre::MaterialPtr mRed;         ///< this manager's clone
 };
 
 } // namespace Game

@@ -67,7 +67,8 @@ void SelectedAnimalWidget::onOpen()
     mGrade = -fitness;
     VelGui::setLevelPictures(kGradePictures, stars, mGrade);
     VelGui::toPictureElement(element("con_anim_sex"))
-        ->setPicture(manager->isSelectedAnimalMale() ? "interface_catalogue_sex_male" : "interface_catalogue_sex_female");
+        ->setPicture(manager->isSelectedAnimalMale() ? "interface_catalogue_sex_male"
+                                                     : "interface_catalogue_sex_female");
 }
 
 void SelectedAnimalWidget::onClose()

@@ -51,7 +51,6 @@ VelGui::Element* SelectedWorkerWidget::element(const std::string& name) const
     return getRootElement()->findInLayer(name);
 }
 
-
 void SelectedWorkerWidget::onCreate()
 {
     createButton(this, "btn_chardet", T_DETAILS);
@@ -125,8 +124,8 @@ void SelectedWorkerWidget::showPortrait(const std::string& key)
     const VelGui::OgPicture* pane = dynamic_cast<const VelGui::OgPicture*>(portrait->getPane());
     const VelGui::OgLayer* layer = dynamic_cast<const VelGui::OgLayer*>(portrait->getLayer());
     // The portrait manager draws a new worker's portrait a moment after he comes.
-    const bool drawn = !key.empty() && pane && layer &&
-                       layer->getRenderableLayer(pane->getAtlasIndex())->hasAtlasTexture(key);
+    const bool drawn =
+        !key.empty() && pane && layer && layer->getRenderableLayer(pane->getAtlasIndex())->hasAtlasTexture(key);
     if (drawn && portrait->getPicture() != key)
         portrait->setPicture(key.c_str());
     portrait->setVisible(drawn);

@@ -56,10 +56,10 @@ private:
     /// The worker's portrait once it is drawn; the picture stays empty until then.
     void showPortrait(const std::string& key);
 
-    EffectsHint mEffectsHint;  ///< what lifts or lowers his morale
-    int mFatigue = -1;         ///< the fatigue shown, 0..6
-    int mHunger = -1;          ///< the hunger shown, 0..6
-    FrameRegistration mFrames{this};  ///< on the gameplay hub's per-frame list while open
+    EffectsHint mEffectsHint;        ///< what lifts or lowers his morale
+    int mFatigue = -1;               ///< the fatigue shown, 0..6
+    int mHunger = -1;                ///< the hunger shown, 0..6
+    FrameRegistration mFrames{this}; ///< on the gameplay hub's per-frame list while open
 };
 
 } // namespace Game

@@ -51,7 +51,8 @@ std::string TimeWidget::weatherPicture(int weather)
     return "interface_time_weather" + std::to_string(weather);
 }
 
-TimeWidget::TimeWidget() : mpCanSkip(std::make_shared<CanSkipDialog>(this)), mpCannotSkip(std::make_shared<CannotSkipDialog>())
+TimeWidget::TimeWidget()
+    : mpCanSkip(std::make_shared<CanSkipDialog>(this)), mpCannotSkip(std::make_shared<CannotSkipDialog>())
 {
 }
 

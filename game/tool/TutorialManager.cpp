@@ -43,10 +43,7 @@ int lookUp(const std::vector<std::pair<int, int>>& table, int value)
 }
 } // namespace
 
-TutorialManager::TutorialManager(ScenarioState& state)
-    : mState(state)
-{
-}
+TutorialManager::TutorialManager(ScenarioState& state) : mState(state) {}
 
 TutorialManager::~TutorialManager()
 {
@@ -209,12 +206,18 @@ void TutorialManager::onTutorialNext()
 void TutorialManager::onJobFinished(Job*, int workType, const Ogre::Vector2&)
 {
     static const std::vector<std::pair<int, int>> kTriggers = {
-        {W_BUILD_CORRAL, TT_CORRAL_BUILT},          {W_MAINTAIN_CORRAL, TT_CORRAL_MAINTAINED},
-        {W_BUILD_COOP, TT_COOP_BUILT},              {W_HARVEST_ORCHARD, TT_ORCHARD_HARVESTED},
-        {W_PLANT_PATCH, TT_PATCH_PLANTED},          {W_HARVEST_PATCH, TT_PATCH_HARVESTED},
-        {W_BUILD_PATCH, TT_PATCH_BUILT},            {W_PLOUGH_PATCH, TT_PATCH_PLOUGHED},
-        {W_WEED_PATCH, TT_PATCH_WEEDED},            {W_WATER_PATCH, TT_PATCH_WATERED},
-        {W_SOW_FIELD, TT_FIELD_SOWN},               {W_SOW_FIELD_EXTRA, TT_FIELD_SOWN_EXTRA},
+        {W_BUILD_CORRAL, TT_CORRAL_BUILT},
+        {W_MAINTAIN_CORRAL, TT_CORRAL_MAINTAINED},
+        {W_BUILD_COOP, TT_COOP_BUILT},
+        {W_HARVEST_ORCHARD, TT_ORCHARD_HARVESTED},
+        {W_PLANT_PATCH, TT_PATCH_PLANTED},
+        {W_HARVEST_PATCH, TT_PATCH_HARVESTED},
+        {W_BUILD_PATCH, TT_PATCH_BUILT},
+        {W_PLOUGH_PATCH, TT_PATCH_PLOUGHED},
+        {W_WEED_PATCH, TT_PATCH_WEEDED},
+        {W_WATER_PATCH, TT_PATCH_WATERED},
+        {W_SOW_FIELD, TT_FIELD_SOWN},
+        {W_SOW_FIELD_EXTRA, TT_FIELD_SOWN_EXTRA},
         {W_CLEAR_TREES_WILD, TT_WILD_TREES_CLEARED},
     };
     if (const int trigger = lookUp(kTriggers, workType))
@@ -224,9 +227,12 @@ void TutorialManager::onJobFinished(Job*, int workType, const Ogre::Vector2&)
 void TutorialManager::onJobPosted(int workType, const std::string&, const Ogre::Vector2&)
 {
     static const std::vector<std::pair<int, int>> kTriggers = {
-        {W_COOK, TT_COOKING_PREPARED},        {W_BUILD_HOUSE, TT_HOUSE_UPGRADE_READY},
-        {W_HARVEST_ORCHARD, TT_ORCHARD_FRUITS_READY}, {W_CARE_BABY, TT_BABY_CRYING},
-        {W_REST, TT_BUCKET_PLACED},           {W_EAT, TT_SALVER_PLACED},
+        {W_COOK, TT_COOKING_PREPARED},
+        {W_BUILD_HOUSE, TT_HOUSE_UPGRADE_READY},
+        {W_HARVEST_ORCHARD, TT_ORCHARD_FRUITS_READY},
+        {W_CARE_BABY, TT_BABY_CRYING},
+        {W_REST, TT_BUCKET_PLACED},
+        {W_EAT, TT_SALVER_PLACED},
     };
     if (const int trigger = lookUp(kTriggers, workType))
         handleTrigger(trigger);
@@ -240,13 +246,15 @@ void TutorialManager::onCookingFinished(const FoodTypeInfo*, int)
 void TutorialManager::onWorkerAssigned(int workplaceKind, TileContent* content, Worker*)
 {
     static const std::vector<std::pair<int, int>> kContentTriggers = {
-        {TC_PATCH, TT_PATCH_WORKER_ASSIGNED}, {TC_WILD, TT_WILD_WORKER_ASSIGNED},
-        {TC_PARK, TT_REST_WORKER_ASSIGNED},   {TC_COOP, TT_COOP_WORKER_ASSIGNED},
+        {TC_PATCH, TT_PATCH_WORKER_ASSIGNED},     {TC_WILD, TT_WILD_WORKER_ASSIGNED},
+        {TC_PARK, TT_REST_WORKER_ASSIGNED},       {TC_COOP, TT_COOP_WORKER_ASSIGNED},
         {TC_ORCHARD, TT_ORCHARD_WORKER_ASSIGNED}, {TC_FIELD, TT_FIELD_WORKER_ASSIGNED},
     };
     static const std::vector<std::pair<int, int>> kWorkplaceTriggers = {
-        {kHouseWorkplace, TT_HOUSE_WORKER_ASSIGNED}, {kKitchenWorkplace, TT_KITCHEN_WORKER_ASSIGNED},
-        {kAnimalWorkplace, TT_ANIMAL_WORKER_ASSIGNED}, {kRestWorkplace, TT_REST_WORKER_ASSIGNED},
+        {kHouseWorkplace, TT_HOUSE_WORKER_ASSIGNED},
+        {kKitchenWorkplace, TT_KITCHEN_WORKER_ASSIGNED},
+        {kAnimalWorkplace, TT_ANIMAL_WORKER_ASSIGNED},
+        {kRestWorkplace, TT_REST_WORKER_ASSIGNED},
     };
     const int trigger =
         content ? lookUp(kContentTriggers, content->getType()) : lookUp(kWorkplaceTriggers, workplaceKind);
@@ -257,8 +265,10 @@ void TutorialManager::onWorkerAssigned(int workplaceKind, TileContent* content, 
 void TutorialManager::onWindowOpened(const std::string& windowName)
 {
     static const std::vector<std::pair<std::string, int>> kTriggers = {
-        {"character_info", TT_CHARACTER_INFO_OPENED}, {"tool_manager_goals", TT_GOALS_OPENED},
-        {"cooking", TT_COOKING_MENU_OPENED},           {"job_info", TT_JOB_INFO_OPENED},
+        {"character_info", TT_CHARACTER_INFO_OPENED},
+        {"tool_manager_goals", TT_GOALS_OPENED},
+        {"cooking", TT_COOKING_MENU_OPENED},
+        {"job_info", TT_JOB_INFO_OPENED},
         {"tool_manager_finance", TT_FINANCE_INFO_OPENED},
     };
     for (const auto& entry : kTriggers)
@@ -313,10 +323,9 @@ void TutorialManager::onSeasonStarted(const SeasonInfo& season)
     if (season.weather == W_RAINY)
         handleTrigger(TT_WEATHER_RAINY);
     static const std::vector<std::pair<int, int>> kPassedTriggers = {
-        {0, TT_SCENARIO_STARTED},   {1, TT_SEASON_1_PASSED},   {2, TT_SEASON_2_PASSED},
-        {3, TT_SEASON_3_PASSED},    {4, TT_SEASON_4_PASSED},   {6, TT_SEASON_6_PASSED},
-        {8, TT_SEASON_8_PASSED},    {10, TT_SEASON_10_PASSED}, {12, TT_SEASON_12_PASSED},
-        {14, TT_SEASON_14_PASSED},
+        {0, TT_SCENARIO_STARTED},  {1, TT_SEASON_1_PASSED},   {2, TT_SEASON_2_PASSED}, {3, TT_SEASON_3_PASSED},
+        {4, TT_SEASON_4_PASSED},   {6, TT_SEASON_6_PASSED},   {8, TT_SEASON_8_PASSED}, {10, TT_SEASON_10_PASSED},
+        {12, TT_SEASON_12_PASSED}, {14, TT_SEASON_14_PASSED},
     };
     if (const int passed = lookUp(kPassedTriggers, mState.getSeasonsPassed()))
         handleTrigger(passed);
@@ -365,8 +374,10 @@ void TutorialManager::onEnvironmentChanged(bool)
 void TutorialManager::onToolModeActivated(int type)
 {
     static const std::vector<std::pair<int, int>> kTriggers = {
-        {TM_ANIMAL_MOVER, TT_ANIMAL_TOOL_ENTERED}, {TM_FLOWER, TT_FLOWER_TOOL_ENTERED},
-        {TM_PLAN, TT_PLAN_TOOL_ENTERED},           {TM_MANAGER, TT_MANAGER_TOOL_ENTERED},
+        {TM_ANIMAL_MOVER, TT_ANIMAL_TOOL_ENTERED},
+        {TM_FLOWER, TT_FLOWER_TOOL_ENTERED},
+        {TM_PLAN, TT_PLAN_TOOL_ENTERED},
+        {TM_MANAGER, TT_MANAGER_TOOL_ENTERED},
     };
     if (const int trigger = lookUp(kTriggers, type))
         handleTrigger(trigger);

@@ -128,7 +128,7 @@ private:
     std::map<std::string, std::unique_ptr<TutorialLesson>> mLessonsMap; ///< by name, owned
     TutorialLesson* mpCurrentLesson = nullptr;                          ///< the running one, or null
     ScenarioState& mState;
-    Farm* mpFarm = nullptr;                                             ///< set by connect
+    Farm* mpFarm = nullptr; ///< set by connect
     // The lists joined by connect, left again when the tutorial goes.
     TutorialWidgetsManager* mpJoinedWidgets = nullptr;
     GameplayHub* mpJoinedHub = nullptr;

@@ -115,14 +115,14 @@ private:
     /// Makes the mode the active one (the pending one is dropped).
     void activate(ViewMode* viewMode, bool forced);
 
-    Ogre::SceneManager* mpSceneManager;      ///< owns the nodes; not owned
-    Ogre::Camera* mpCamera = nullptr;        ///< the game's camera; not owned, null until setCamera
-    Ogre::SceneNode* mpCameraNode;           ///< the node the modes move; destroyed with the View
-    Ogre::SceneNode* mpCameraMount;          ///< child of the camera node carrying the camera's relative pose
-    Ogre::Quaternion mStartOrientation;      ///< the camera's turn after resetCamera
-    float mStartHeight = kStartPosition.y;   ///< the farthest camera's height
-    ViewMode* mpActiveMode = nullptr;        ///< moves the camera; not owned
-    ViewMode* mpPendingMode = nullptr;       ///< waits for the active mode to finish; not owned
+    Ogre::SceneManager* mpSceneManager;    ///< owns the nodes; not owned
+    Ogre::Camera* mpCamera = nullptr;      ///< the game's camera; not owned, null until setCamera
+    Ogre::SceneNode* mpCameraNode;         ///< the node the modes move; destroyed with the View
+    Ogre::SceneNode* mpCameraMount;        ///< child of the camera node carrying the camera's relative pose
+    Ogre::Quaternion mStartOrientation;    ///< the camera's turn after resetCamera
+    float mStartHeight = kStartPosition.y; ///< the farthest camera's height
+    ViewMode* mpActiveMode = nullptr;      ///< moves the camera; not owned
+    ViewMode* mpPendingMode = nullptr;     ///< waits for the active mode to finish; not owned
 };
 
 } // namespace Game

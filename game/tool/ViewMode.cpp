@@ -5,18 +5,14 @@
 namespace Game
 {
 
-ViewMode::ViewMode(View* view) : mpView(view)
-{
-}
+ViewMode::ViewMode(View* view) : mpView(view) {}
 
 void ViewMode::onDeactivate(ViewMode* /*next*/, bool /*forced*/)
 {
     mFinished = true;
 }
 
-void ViewMode::update(float /*dt*/)
-{
-}
+void ViewMode::update(float /*dt*/) {}
 
 void ViewMode::deactivate(ViewMode* next, bool forced)
 {

@@ -50,10 +50,10 @@ public:
     void setOrientation(const Ogre::Quaternion& orientation) { mOrientation = orientation; }
 
 protected:
-    bool mFinished = false;                               ///< no camera motion of this mode is left
-    bool mActive = false;                                 ///< the View's active mode
-    View* mpView;                                         ///< the View that runs the mode; not owned
-    Ogre::Vector3 mPosition = Ogre::Vector3::ZERO;        ///< preferred camera place
+    bool mFinished = false;                                     ///< no camera motion of this mode is left
+    bool mActive = false;                                       ///< the View's active mode
+    View* mpView;                                               ///< the View that runs the mode; not owned
+    Ogre::Vector3 mPosition = Ogre::Vector3::ZERO;              ///< preferred camera place
     Ogre::Quaternion mOrientation = Ogre::Quaternion::IDENTITY; ///< preferred camera turn
 };
 

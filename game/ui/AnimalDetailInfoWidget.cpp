@@ -22,9 +22,10 @@ enum AnimalInfoTag
 
 void AnimalDetailInfoWidget::onCreate()
 {
-    for (const auto& button : {std::make_pair("btn_aniinfocls", kAnimalClose), std::make_pair("btn_animnxt", kNextAnimal),
-                               std::make_pair("btn_animprv", kPreviousAnimal), std::make_pair("btn_animpck", kMoveAnimal),
-                               std::make_pair("btn_animsell", kSellAnimal)})
+    for (const auto& button :
+         {std::make_pair("btn_aniinfocls", kAnimalClose), std::make_pair("btn_animnxt", kNextAnimal),
+          std::make_pair("btn_animprv", kPreviousAnimal), std::make_pair("btn_animpck", kMoveAnimal),
+          std::make_pair("btn_animsell", kSellAnimal)})
         showButton(createButton(this, button.first, button.second));
     mpName = findWindowText(*this, "con_aniinfo_txt1");
     mpInfo = findWindowText(*this, "con_aniinfo_txt2");
@@ -74,11 +75,20 @@ void AnimalDetailInfoWidget::onControlClicked(VelGui::Control* control)
 {
     switch (control->getTag())
     {
-    case kAnimalClose: close(); return;
-    case kNextAnimal: activity().selectNextAnimal(); break;
-    case kPreviousAnimal: activity().selectPreviousAnimal(); break;
-    case kMoveAnimal: activity().startMoving(); return;
-    default: return;
+    case kAnimalClose:
+        close();
+        return;
+    case kNextAnimal:
+        activity().selectNextAnimal();
+        break;
+    case kPreviousAnimal:
+        activity().selectPreviousAnimal();
+        break;
+    case kMoveAnimal:
+        activity().startMoving();
+        return;
+    default:
+        return;
     }
     if (isShown())
         refresh();

@@ -26,8 +26,7 @@ const Language& language()
 }
 
 AnimalInfoActivity::AnimalInfoActivity(SelectionTool* tool, AnimalManager* animalManager)
-    : mpTool(tool)
-    , mpAnimalManager(animalManager)
+    : mpTool(tool), mpAnimalManager(animalManager)
 {
     QOR_ASSERT(tool);
     QOR_ASSERT(animalManager);
@@ -56,8 +55,8 @@ void AnimalInfoActivity::selectAnimal(bool next)
     Animal* selected = mpTool->getSelectedAnimal();
     if (!selected)
         return;
-    AnimalTraits* traits = next ? mpAnimalManager->getNextAnimalTraits(selected)
-                                : mpAnimalManager->getPreviousAnimalTraits(selected);
+    AnimalTraits* traits =
+        next ? mpAnimalManager->getNextAnimalTraits(selected) : mpAnimalManager->getPreviousAnimalTraits(selected);
     Animal* other = traits ? traits->owner : nullptr;
     if (!other || other == selected)
         return;

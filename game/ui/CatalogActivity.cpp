@@ -59,9 +59,7 @@ const YieldInfo& yieldOf(const ContentTypeInfo* item)
 } // namespace
 
 CatalogActivity::CatalogActivity(Farm* farm, bool browsing)
-    : mpFarm(farm)
-    , mBrowsing(browsing)
-    , mpRecord(std::make_shared<DestructionRecord>())
+    : mpFarm(farm), mBrowsing(browsing), mpRecord(std::make_shared<DestructionRecord>())
 {
     QOR_ASSERT(mpFarm);
     mpTileContentActivity.reset(new TileContentInfoActivity(mpFarm, mpRecord));
@@ -181,8 +179,8 @@ std::string CatalogActivity::getGradeKind(int section) const
 int CatalogActivity::cropGrade(int soilQuality, int fitnessClass)
 {
     QOR_ASSERT(fitnessClass >= 0 && fitnessClass < static_cast<int>(kFitnessExponents.size()));
-    const double share = std::pow(static_cast<double>(soilQuality) / kMaxGrade,
-                                  kFitnessExponents[static_cast<size_t>(fitnessClass)]);
+    const double share =
+        std::pow(static_cast<double>(soilQuality) / kMaxGrade, kFitnessExponents[static_cast<size_t>(fitnessClass)]);
     return static_cast<int>(std::ceil(kMaxGrade * share - kGradeTolerance));
 }
 
@@ -390,8 +388,7 @@ std::string CatalogActivity::getRangeText(const ContentTypeInfo* item)
     // What one row or plant brings, and on a line of its own what the whole field or patch does: beside the
     // sowing cost of the whole, the row's figures alone read as a loss.
     const std::string key = "win/catalog/crops/range/" + GameEnums::tileContentTypeName(item->home);
-    const auto range = [](const std::string& rangeKey, int low, int high)
-    {
+    const auto range = [](const std::string& rangeKey, int low, int high) {
         return TextUtils::translateWithValues(rangeKey, {{"$LOW", TextUtils::formatThousandsInText(low)},
                                                          {"$HIGH", TextUtils::formatThousandsInText(high)}});
     };

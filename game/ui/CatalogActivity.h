@@ -150,10 +150,10 @@ private:
     /// The scenario state's cash.
     int getCash() const;
 
-    Farm* mpFarm;                                 ///< not owned
-    bool mBrowsing;                               ///< opened without a target from the tool bar
-    int mPlacesValue = 0;                         ///< the target area's limit for the target's kind
-    std::shared_ptr<DestructionRecord> mpRecord;  ///< the target and its refunds; shared with the clear dialog
+    Farm* mpFarm;                                ///< not owned
+    bool mBrowsing;                              ///< opened without a target from the tool bar
+    int mPlacesValue = 0;                        ///< the target area's limit for the target's kind
+    std::shared_ptr<DestructionRecord> mpRecord; ///< the target and its refunds; shared with the clear dialog
     std::unique_ptr<TileContentInfoActivity> mpTileContentActivity; ///< over mpRecord
 };
 

@@ -5,8 +5,7 @@
 namespace Game
 {
 
-BuyDialogImpl::BuyDialogImpl(BuyPerformer* performer)
-    : mpBuyPerformer(performer)
+BuyDialogImpl::BuyDialogImpl(BuyPerformer* performer) : mpBuyPerformer(performer)
 {
     QOR_ASSERT(mpBuyPerformer);
 }
@@ -17,8 +16,7 @@ void BuyDialogImpl::onDialogResult(int result)
         mpBuyPerformer->perform(true, 1);
 }
 
-DestroyDialogImpl::DestroyDialogImpl(DestructionPerformer* performer)
-    : mpDestructionPerformer(performer)
+DestroyDialogImpl::DestroyDialogImpl(DestructionPerformer* performer) : mpDestructionPerformer(performer)
 {
     QOR_ASSERT(mpDestructionPerformer);
 }

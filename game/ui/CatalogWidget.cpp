@@ -4,11 +4,11 @@
 #include "game/content/TileContentCommon.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameEnums.h"
-#include "game/ui/CatalogActivity.h"
-#include "game/ui/CatalogListener.h"
 #include "game/play/Farm.h"
 #include "game/play/PlayInterface.h"
 #include "game/play/UIActivityFactory.h"
+#include "game/ui/CatalogActivity.h"
+#include "game/ui/CatalogListener.h"
 #include "game/ui/TileContentInfoActivity.h"
 #include "gui/Control.h"
 #include "gui/Element.h"
@@ -30,7 +30,7 @@ const struct
     const char* element;
     int tag;
 } kSectionTabs[] = {
-    {"btn2_catcorr", 6}, {"btn2_catfld", 7},  {"btn2_catorch", 8}, {"btn2_catpat", 10}, {"btn2_catcoop", 9},
+    {"btn2_catcorr", 6}, {"btn2_catfld", 7},   {"btn2_catorch", 8}, {"btn2_catpat", 10}, {"btn2_catcoop", 9},
     {"btn2_capark", 11}, {"btn2_catflow", 12}, {"btn2_caprop", 13}, {"btn2_cafood", 14},
 };
 const int kFlowersTag = 12;
@@ -92,16 +92,26 @@ int CatalogWidget::sectionOfTag(int tag)
 {
     switch (tag)
     {
-    case 6: return TC_CORRAL;
-    case 7: return TC_FIELD;
-    case 8: return TC_ORCHARD;
-    case 9: return TC_COOP;
-    case 10: return TC_PATCH;
-    case 11: return TC_PARK;
+    case 6:
+        return TC_CORRAL;
+    case 7:
+        return TC_FIELD;
+    case 8:
+        return TC_ORCHARD;
+    case 9:
+        return TC_COOP;
+    case 10:
+        return TC_PATCH;
+    case 11:
+        return TC_PARK;
     case 12:
-    case 13: return TC_FLOWERBED;
-    case 14: return TC_RECIPE;
-    default: QOR_ASSERT(false); return TC_CORRAL;
+    case 13:
+        return TC_FLOWERBED;
+    case 14:
+        return TC_RECIPE;
+    default:
+        QOR_ASSERT(false);
+        return TC_CORRAL;
     }
 }
 
@@ -109,15 +119,25 @@ int CatalogWidget::tagOfSection(int section)
 {
     switch (section)
     {
-    case TC_FIELD: return 7;
-    case TC_CORRAL: return 6;
-    case TC_PATCH: return 10;
-    case TC_ORCHARD: return 8;
-    case TC_COOP: return 9;
-    case TC_PARK: return 11;
-    case TC_FLOWERBED: return kFlowersTag;
-    case TC_RECIPE: return 14;
-    default: QOR_ASSERT(false); return 6;
+    case TC_FIELD:
+        return 7;
+    case TC_CORRAL:
+        return 6;
+    case TC_PATCH:
+        return 10;
+    case TC_ORCHARD:
+        return 8;
+    case TC_COOP:
+        return 9;
+    case TC_PARK:
+        return 11;
+    case TC_FLOWERBED:
+        return kFlowersTag;
+    case TC_RECIPE:
+        return 14;
+    default:
+        QOR_ASSERT(false);
+        return 6;
     }
 }
 
@@ -291,8 +311,7 @@ void CatalogWidget::refresh()
     int count = 0;
     const TileContent* target = activity->getTarget();
     if (!activity->isBrowsing() && state.getSection() == TC_CORRAL && target && target->getType() == TC_CORRAL &&
-        activity->getCorralCapacity(capacity) &&
-        activity->getCorralAnimalCount(count) && capacity != count)
+        activity->getCorralCapacity(capacity) && activity->getCorralAnimalCount(count) && capacity != count)
     {
         VelGui::setElementText(mpMaxText, mMaxText + " " + std::to_string(capacity - count));
         mpMaxText->setVisible(true);
@@ -316,8 +335,8 @@ void CatalogWidget::refreshTabs()
     const CatalogState& state = *mpCatalogState;
     const bool browsing = state.activity->isBrowsing();
     const int section = state.getSection();
-    const int selectedTag = section == TC_FLOWERBED ? (state.flowers ? kFlowersTag : kDecorationsTag)
-                                                    : tagOfSection(section);
+    const int selectedTag =
+        section == TC_FLOWERBED ? (state.flowers ? kFlowersTag : kDecorationsTag) : tagOfSection(section);
     for (Tab* tab : mSectionTabs)
     {
         const int tag = tab->getTag();
@@ -506,12 +525,20 @@ void CatalogWidget::onControlClicked(VelGui::Control* control)
     const int tag = control->getTag();
     switch (tag)
     {
-    case CB_Buy: buy(); return;
+    case CB_Buy:
+        buy();
+        return;
     case CB_Num1:
     case CB_Num2:
-    case CB_Num3: selectQuantity(tag); return;
-    case CB_Clear: clear(); return;
-    case CB_Close: close(); return;
+    case CB_Num3:
+        selectQuantity(tag);
+        return;
+    case CB_Clear:
+        clear();
+        return;
+    case CB_Close:
+        close();
+        return;
     case CB_PrevPage:
     case CB_NextPage:
         state.page += tag == CB_PrevPage ? -1 : 1;
@@ -520,7 +547,8 @@ void CatalogWidget::onControlClicked(VelGui::Control* control)
             slot->setEnabled(true);
         refresh();
         return;
-    default: break;
+    default:
+        break;
     }
     if (tag >= CB_SectionFirst && tag <= CB_SectionLast)
     {

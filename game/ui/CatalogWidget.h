@@ -35,11 +35,11 @@ public:
     void selectSection(int section);
     void forgetSection() { mSectionSelected = false; }
 
-    int quantityButton = 1;                 ///< 1..3; 1 after every opening
-    bool flowers = false;                   ///< the flower beds list flowers (seed packs), else decorations
-    int page = 1;                           ///< of the section, from 1
-    CatalogActivity* activity = nullptr;    ///< of the current opening; the window owns it
-    const ContentTypeInfo* item = nullptr;  ///< the chosen item, or null
+    int quantityButton = 1;                ///< 1..3; 1 after every opening
+    bool flowers = false;                  ///< the flower beds list flowers (seed packs), else decorations
+    int page = 1;                          ///< of the section, from 1
+    CatalogActivity* activity = nullptr;   ///< of the current opening; the window owns it
+    const ContentTypeInfo* item = nullptr; ///< the chosen item, or null
 
 private:
     bool mSectionSelected = false;
@@ -124,8 +124,8 @@ private:
     bool isFlowerPacks() const;
     VelGui::Element* require(const std::string& name);
 
-    std::vector<CatalogListener*> mListeners;    ///< not owned, in registration order
-    std::shared_ptr<BuyDialogImpl> mpBuyDialog;      ///< shared with the dialog that asks
+    std::vector<CatalogListener*> mListeners;   ///< not owned, in registration order
+    std::shared_ptr<BuyDialogImpl> mpBuyDialog; ///< shared with the dialog that asks
     std::shared_ptr<DestroyDialogImpl> mpDestroyDialog;
     std::unique_ptr<CatalogState> mpCatalogState;
     VelGui::Control* mpLastClickedSlot = nullptr;

@@ -32,8 +32,7 @@ std::string bonusText(int sum)
 }
 
 CharacterInfoActivity::CharacterInfoActivity(SelectionTool* tool, WorkManager* workManager)
-    : mpTool(tool)
-    , mpWorkManager(workManager)
+    : mpTool(tool), mpWorkManager(workManager)
 {
     QOR_ASSERT(tool);
     QOR_ASSERT(workManager);
@@ -67,9 +66,12 @@ std::string CharacterInfoActivity::getAttributeText(int attribute) const
     const CharacterTraits& traits = getTraits();
     switch (attributeType(attribute))
     {
-    case CA_STRENGTH: return std::to_string(traits.getStrength());
-    case CA_DEXTERITY: return std::to_string(traits.getDexterity());
-    default: return std::to_string(traits.getVitality());
+    case CA_STRENGTH:
+        return std::to_string(traits.getStrength());
+    case CA_DEXTERITY:
+        return std::to_string(traits.getDexterity());
+    default:
+        return std::to_string(traits.getVitality());
     }
 }
 

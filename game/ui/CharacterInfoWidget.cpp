@@ -37,8 +37,9 @@ const std::vector<std::string>& starNames()
 
 void CharacterInfoWidget::onCreate()
 {
-    for (const auto& button : {std::make_pair("btn_charinfcls", kCharacterClose), std::make_pair("btnt_charnxt", kNextWorker),
-                               std::make_pair("btnt_charprv", kPreviousWorker)})
+    for (const auto& button :
+         {std::make_pair("btn_charinfcls", kCharacterClose), std::make_pair("btnt_charnxt", kNextWorker),
+          std::make_pair("btnt_charprv", kPreviousWorker)})
         showButton(createButton(this, button.first, button.second));
     mpName = findWindowText(*this, "charinfo_name");
     mpAge = findWindowText(*this, "con_charnfo_txt1");
@@ -120,10 +121,17 @@ void CharacterInfoWidget::onControlClicked(VelGui::Control* control)
 {
     switch (control->getTag())
     {
-    case kCharacterClose: close(); return;
-    case kNextWorker: activity().selectNextWorker(); break;
-    case kPreviousWorker: activity().selectPreviousWorker(); break;
-    default: return;
+    case kCharacterClose:
+        close();
+        return;
+    case kNextWorker:
+        activity().selectNextWorker();
+        break;
+    case kPreviousWorker:
+        activity().selectPreviousWorker();
+        break;
+    default:
+        return;
     }
     if (isShown())
         refresh();

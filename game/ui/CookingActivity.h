@@ -128,7 +128,7 @@ private:
     const FoodTypeInfo* mpRecipe = nullptr; ///< the chosen recipe; design data
     int mPortions = 0;
     int mTotalPrice = 0;
-    int mPage = 0;      ///< from 0
+    int mPage = 0; ///< from 0
     int mLastPage = 0;
     Farm* mpFarm;       ///< not owned
     Kitchen* mpKitchen; ///< the farm's

@@ -186,8 +186,8 @@ public:
             slot.empty = VelGui::requireElement(root, name + "_empty", false);
             for (int i = 0; i < 3; ++i)
             {
-                slot.stars.push_back(
-                    VelGui::toPictureElement(VelGui::requireElement(root, name + "_sk" + std::to_string(i + 1), false)));
+                slot.stars.push_back(VelGui::toPictureElement(
+                    VelGui::requireElement(root, name + "_sk" + std::to_string(i + 1), false)));
                 slot.captions[i] = VelGui::requireElement(root, name + "_cap" + std::to_string(i + 1), false);
             }
         }
@@ -506,8 +506,8 @@ private:
     void hideAll()
     {
         setVisible({mpMealPortionsLabel, mpMealPortions, mpPortionsLabel, mpPortions, mpMore->getRoot(),
-                    mpFewer->getRoot(), mpPrice, mpName, mpInfo, mpPreparationLabel, mpCookingLabel,
-                    mpPreparationClock, mpCookingClock, mpPriceIcon, mpPriceLabel, mpEffect, mpEffectIcon},
+                    mpFewer->getRoot(), mpPrice, mpName, mpInfo, mpPreparationLabel, mpCookingLabel, mpPreparationClock,
+                    mpCookingClock, mpPriceIcon, mpPriceLabel, mpEffect, mpEffectIcon},
                    false);
         mpMore->setEnabled(false);
         mpFewer->setEnabled(false);
@@ -573,8 +573,8 @@ private:
     VelGui::Element* mpPriceIcon;
     VelGui::Element* mpPriceLabel;
     VelGui::Element* mpPortionsLabel;
-    VelGui::Element* mpPortions;   ///< while choosing
-    VelGui::Element* mpPrice;      ///< "portions x cost = total"
+    VelGui::Element* mpPortions; ///< while choosing
+    VelGui::Element* mpPrice;    ///< "portions x cost = total"
     VelGui::Element* mpMealPortionsLabel;
     VelGui::Element* mpMealPortions; ///< of the meal under way
     VelGui::Element* mpProgressPreparationLabel;
@@ -668,8 +668,8 @@ public:
             // With nobody at the stove the meal waits, and the window says how to send a cook; with fewer
             // cooks than the house has places it only takes longer.
             const int cooks = cooking.getCookCount();
-            TextUtils::setTranslatedText(mpStatus, cooks == 0 ? "win/cooking/progress/nocook"
-                                                              : "win/cooking/progress/preparing");
+            TextUtils::setTranslatedText(mpStatus,
+                                         cooks == 0 ? "win/cooking/progress/nocook" : "win/cooking/progress/preparing");
             if (cooks == 0)
                 TextUtils::setTranslatedText(mpWarning, "win/cooking/sendcook");
             else if (cooks < cooking.getCookCapacity())

@@ -57,7 +57,7 @@ private:
     VelGui::PictureElement* mpPicture;        ///< "<root>_img"
     bool mWithText;
     bool mShowing = false;
-    float mTimeLeft = 0.0f;                   ///< seconds
+    float mTimeLeft = 0.0f; ///< seconds
 };
 
 /** The interface's pool of critical notices, five without text and five

@@ -21,9 +21,7 @@ const int kDestroyQuestionDialog = 1;
 } // namespace
 
 DestructionRecord::DestructionRecord(TileContent* target, int planRefund, int homeRefund)
-    : mPlanRefund(planRefund)
-    , mHomeRefund(homeRefund)
-    , mpTarget(target)
+    : mPlanRefund(planRefund), mHomeRefund(homeRefund), mpTarget(target)
 {
 }
 

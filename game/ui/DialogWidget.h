@@ -19,9 +19,9 @@ public:
     void onControlClicked(VelGui::Control* control) override;
 
 private:
-    Button* mpYes = nullptr;          ///< tag 0
-    Button* mpNo = nullptr;           ///< tag 1
-    Button* mpOk = nullptr;           ///< tag 2
+    Button* mpYes = nullptr;           ///< tag 0
+    Button* mpNo = nullptr;            ///< tag 1
+    Button* mpOk = nullptr;            ///< tag 2
     VelGui::Element* mpText = nullptr; ///< the message or question
 };
 

@@ -157,12 +157,30 @@ std::string EndOfYearActivity::getComparisonText(int line, int column, bool& neg
     }
 }
 
-int EndOfYearActivity::getGrowthGrade() const { return mpThisYear->growthGrade; }
-int EndOfYearActivity::getHarvestGrade() const { return mpThisYear->harvestGrade; }
-int EndOfYearActivity::getHappinessGrade() const { return mpThisYear->happinessGrade; }
-int EndOfYearActivity::getGrowthLevel() const { return GameRules::averageLevel(mpState->getGrowthGrades()); }
-int EndOfYearActivity::getHarvestLevel() const { return GameRules::averageLevel(mpState->getHarvestGrades()); }
-int EndOfYearActivity::getHappinessLevel() const { return GameRules::averageLevel(mpState->getHappinessGrades()); }
+int EndOfYearActivity::getGrowthGrade() const
+{
+    return mpThisYear->growthGrade;
+}
+int EndOfYearActivity::getHarvestGrade() const
+{
+    return mpThisYear->harvestGrade;
+}
+int EndOfYearActivity::getHappinessGrade() const
+{
+    return mpThisYear->happinessGrade;
+}
+int EndOfYearActivity::getGrowthLevel() const
+{
+    return GameRules::averageLevel(mpState->getGrowthGrades());
+}
+int EndOfYearActivity::getHarvestLevel() const
+{
+    return GameRules::averageLevel(mpState->getHarvestGrades());
+}
+int EndOfYearActivity::getHappinessLevel() const
+{
+    return GameRules::averageLevel(mpState->getHappinessGrades());
+}
 
 std::string EndOfYearActivity::getGradePictureName(int grade)
 {
@@ -170,14 +188,20 @@ std::string EndOfYearActivity::getGradePictureName(int grade)
     return "interface_yearstats_grade_" + std::to_string(grade + 1);
 }
 
-std::string EndOfYearActivity::getCashText() const { return std::to_string(mpState->getCash()); }
+std::string EndOfYearActivity::getCashText() const
+{
+    return std::to_string(mpState->getCash());
+}
 
 bool EndOfYearActivity::isScenarioCompleted() const
 {
     return mpState->isScenarioOver() && mpState->getOutcome() == ScenarioState::SO_COMPLETED;
 }
 
-int EndOfYearActivity::getYearsLeft() const { return mpState->getYearsLeft(); }
+int EndOfYearActivity::getYearsLeft() const
+{
+    return mpState->getYearsLeft();
+}
 
 int EndOfYearActivity::getValuation() const
 {

@@ -87,10 +87,10 @@ public:
     static const std::vector<int>& getTotalRows();
 
 private:
-    ScenarioState* mpState;                 ///< the farm's
-    const FiscalYearStats* mpThisYear;      ///< the scenario state's
-    const YearComparison* mpYearToYear;     ///< the scenario state's
-    Input* mpInput;                         ///< not owned; may be null
+    ScenarioState* mpState;             ///< the farm's
+    const FiscalYearStats* mpThisYear;  ///< the scenario state's
+    const YearComparison* mpYearToYear; ///< the scenario state's
+    Input* mpInput;                     ///< not owned; may be null
 };
 
 /** A year-to-year ratio as the window shows it: the percentage, truncated,

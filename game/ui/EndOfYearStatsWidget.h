@@ -108,29 +108,29 @@ private:
     std::map<int, std::vector<VelGui::TextElement*>> mRevenueRows; ///< by category: amount, change, change in per cent
     std::map<int, VelGui::TextElement*> mCostRows;                 ///< by category
     std::map<int, std::vector<VelGui::TextElement*>> mTotalRows;   ///< by row: amount, change
-    VelGui::TextElement* mpCash = nullptr;            ///< "yearend_t4_val1"
-    VelGui::Element* mpCashChange = nullptr;          ///< "yearend_t4_val2", hidden
-    VelGui::TextElement* mpResult = nullptr;          ///< "yearend_t5_val1"
-    VelGui::TextElement* mpResultChange = nullptr;    ///< "yearend_t5_val2"
-    std::vector<VelGui::PictureElement*> mGrades;     ///< the year's three, then the scenario's three
-    VelGui::Element* mpSaveIndicator = nullptr;       ///< "yearend_au"
-    std::vector<VelGui::Element*> mPages;             ///< the three pages
-    std::vector<VelGui::Element*> mBars;              ///< the graph's bars, oldest first
-    std::vector<VelGui::TextElement*> mBarYears;      ///< the year under each bar
-    std::vector<VelGui::TextElement*> mBarValues;     ///< the farm's value over each bar, lifted to its top
-    std::vector<Ogre::Vector2> mBarValuePlaces;       ///< where each value stands over a flat bar
-    VelGui::Element* mpExitText = nullptr;            ///< "yearend_txt24", shown with the exit button
-    VelGui::TextElement* mpLastCash = nullptr;        ///< "yearend_txt17"
-    VelGui::TextElement* mpLastResult = nullptr;      ///< "yearend_txt18"
-    VelGui::TextElement* mpYearsLeft = nullptr;       ///< "yearend_txt22", shown through its parent
+    VelGui::TextElement* mpCash = nullptr;                         ///< "yearend_t4_val1"
+    VelGui::Element* mpCashChange = nullptr;                       ///< "yearend_t4_val2", hidden
+    VelGui::TextElement* mpResult = nullptr;                       ///< "yearend_t5_val1"
+    VelGui::TextElement* mpResultChange = nullptr;                 ///< "yearend_t5_val2"
+    std::vector<VelGui::PictureElement*> mGrades;                  ///< the year's three, then the scenario's three
+    VelGui::Element* mpSaveIndicator = nullptr;                    ///< "yearend_au"
+    std::vector<VelGui::Element*> mPages;                          ///< the three pages
+    std::vector<VelGui::Element*> mBars;                           ///< the graph's bars, oldest first
+    std::vector<VelGui::TextElement*> mBarYears;                   ///< the year under each bar
+    std::vector<VelGui::TextElement*> mBarValues; ///< the farm's value over each bar, lifted to its top
+    std::vector<Ogre::Vector2> mBarValuePlaces;   ///< where each value stands over a flat bar
+    VelGui::Element* mpExitText = nullptr;        ///< "yearend_txt24", shown with the exit button
+    VelGui::TextElement* mpLastCash = nullptr;    ///< "yearend_txt17"
+    VelGui::TextElement* mpLastResult = nullptr;  ///< "yearend_txt18"
+    VelGui::TextElement* mpYearsLeft = nullptr;   ///< "yearend_txt22", shown through its parent
 
     int mPage = 0;
-    int mGradePhase = -1;        ///< -1 idle; 0..5 the grade step under way
-    bool mSaving = false;        ///< the save was running when last looked at
-    bool mSaveFailed = false;    ///< the save ended without the year written
-    float mLinger = 0.0f;        ///< seconds the indicator stays after the save
-    bool mSettled = false;       ///< the save ended and the indicator lingered
-    bool mOnHub = false;         ///< registered for per-frame updates
+    int mGradePhase = -1;     ///< -1 idle; 0..5 the grade step under way
+    bool mSaving = false;     ///< the save was running when last looked at
+    bool mSaveFailed = false; ///< the save ended without the year written
+    float mLinger = 0.0f;     ///< seconds the indicator stays after the save
+    bool mSettled = false;    ///< the save ended and the indicator lingered
+    bool mOnHub = false;      ///< registered for per-frame updates
 };
 
 } // namespace Game

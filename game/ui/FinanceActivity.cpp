@@ -18,8 +18,7 @@ const double kRateTolerance = 1e-4;
 
 } // namespace
 
-FinanceActivity::FinanceActivity(Farm* farm)
-    : mpFarm(farm)
+FinanceActivity::FinanceActivity(Farm* farm) : mpFarm(farm)
 {
     QOR_ASSERT(mpFarm);
 }

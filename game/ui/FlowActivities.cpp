@@ -31,8 +31,8 @@ void requestExit(const ScenarioState& state, int request)
 void tellProfilesInUse(const ScenarioState& state, const QOR::Exception& error)
 {
     const std::string said = error.what();
-    const std::string text = TextUtils::translateWithValues(ProfileManager::kInUseKey,
-                                                            {{"$ERROR", said.substr(0, said.find('\n'))}});
+    const std::string text =
+        TextUtils::translateWithValues(ProfileManager::kInUseKey, {{"$ERROR", said.substr(0, said.find('\n'))}});
     QOR::logMessage(QOR::classChannel<ScenarioState>(), "Told the player: " + text, QOR::LL_WARNING);
     PlayInterface* ui = state.getInterface();
     if (UIActivityFactory* windows = ui ? ui->getUIActivityFactory() : nullptr)

@@ -122,10 +122,7 @@ public:
     }
     /// A question whose listener lives only for its answer: it goes with the question, answered or not.
     DialogActivity(int mode, const std::string& text, std::unique_ptr<DialogListener> listener)
-        : mMode(mode)
-        , mText(text)
-        , mpListener(listener.get())
-        , mpOwnedListener(std::move(listener))
+        : mMode(mode), mText(text), mpListener(listener.get()), mpOwnedListener(std::move(listener))
     {
     }
     int getMode() const { return mMode; }

@@ -10,8 +10,7 @@
 namespace Game
 {
 
-GoalsActivity::GoalsActivity(ScenarioState* state)
-    : mpState(state)
+GoalsActivity::GoalsActivity(ScenarioState* state) : mpState(state)
 {
     QOR_ASSERT(mpState);
 }
@@ -59,10 +58,10 @@ std::string GoalsActivity::getGoalKindText(const ScenarioGoal* goal) const
     if (goal->getKind() == G_REGULAR)
         return TextUtils::translate(key);
     const std::string parameter =
-        goal->isCompleted()
-            ? TextUtils::translate("win/goals/completed")
-            : TextUtils::translateWithValues(mpState->getYearsLeft() == 1 ? "win/goals/yearleft" : "win/goals/yearsleft",
-                                             {{"$NUM", std::to_string(mpState->getYearsLeft())}});
+        goal->isCompleted() ? TextUtils::translate("win/goals/completed")
+                            : TextUtils::translateWithValues(mpState->getYearsLeft() == 1 ? "win/goals/yearleft"
+                                                                                          : "win/goals/yearsleft",
+                                                             {{"$NUM", std::to_string(mpState->getYearsLeft())}});
     return TextUtils::translateWithValues(key, {{"$PARAM", parameter}});
 }
 

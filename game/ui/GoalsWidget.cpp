@@ -40,8 +40,8 @@ void GoalsWidget::onCreate()
         row.points = VelGui::requireElement(root, prefix + "txt8", false);
         row.mpProgress = root->findInLayer(prefix + "prog");
         QOR_ASSERT(row.mpProgress);
-        for (VelGui::Element* shown : {static_cast<VelGui::Element*>(row.icon), row.title, row.text, row.kind,
-                                       row.cash, row.points})
+        for (VelGui::Element* shown :
+             {static_cast<VelGui::Element*>(row.icon), row.title, row.text, row.kind, row.cash, row.points})
             shown->setVisible(true);
     }
 }

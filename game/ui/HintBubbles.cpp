@@ -1,9 +1,9 @@
 #include "game/ui/HintBubbles.h"
 
-#include "game/entity/CharacterTraits.h"
 #include "game/animal/AnimalTraits.h"
-#include "game/ui/JobHint.h"
+#include "game/entity/CharacterTraits.h"
 #include "game/ui/HintProviders.h"
+#include "game/ui/JobHint.h"
 #include "gui/Element.h"
 #include "gui/OgPane.h"
 #include "gui/OgTextBox.h"
@@ -26,8 +26,7 @@ const std::vector<std::string> kFatigueIcons = {"interface_icon_fatigue_3", "int
                                                 "interface_icon_fatigue_1"};
 const std::vector<std::string> kHungerIcons = {"interface_icon_hunger_3", "interface_icon_hunger_2",
                                                "interface_icon_hunger_1"};
-const std::vector<std::string> kStarIcons = {"interface_icon_star_3", "interface_icon_star_2",
-                                             "interface_icon_star_1"};
+const std::vector<std::string> kStarIcons = {"interface_icon_star_3", "interface_icon_star_2", "interface_icon_star_1"};
 
 /// The fitness bubble's columns: their letter, the land kind they rate and its three level icons.
 struct FitnessColumn
@@ -108,8 +107,8 @@ void TextHintBubble::fill()
     std::vector<unsigned int> lines = box->getCodePoints();
     const float scale = mpText->getPane()->getScale().x;
     const int breaks = VelGui::wrapText(lines, box->glyphMetrics(), scale, mTextSize.x * scale);
-    const float grown = static_cast<float>(breaks) *
-                        static_cast<float>(box->getMetrics().lineHeight + box->getLineSpace());
+    const float grown =
+        static_cast<float>(breaks) * static_cast<float>(box->getMetrics().lineHeight + box->getLineSpace());
     mpText->setSize(Ogre::Vector2(mTextSize.x, mTextSize.y + grown));
     mpText->setPosition(Ogre::Vector2(mTextPlace.x, mTextPlace.y - grown * 0.5f));
     mpRootElement->setSize(Ogre::Vector2(mLayoutSize.x, mLayoutSize.y + grown * mpText->getPane()->getScale().y));
@@ -153,8 +152,8 @@ void FitnessHintBubble::onCreate()
 {
     for (const FitnessColumn& column : kFitnessColumns)
         for (int row = 1; row <= kFitnessRows; ++row)
-            mColumns[column.letter].push_back(
-                VelGui::toPictureElement(inLayer("con_fieldset_" + std::string(1, column.letter) + std::to_string(row))));
+            mColumns[column.letter].push_back(VelGui::toPictureElement(
+                inLayer("con_fieldset_" + std::string(1, column.letter) + std::to_string(row))));
 }
 
 void FitnessHintBubble::fill()

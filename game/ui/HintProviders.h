@@ -46,10 +46,10 @@ public:
     int takeProgressPercent();
 
 private:
-    bool mProduct = false;  ///< hovered as the product of a workplace
+    bool mProduct = false;                                              ///< hovered as the product of a workplace
     std::unique_ptr<TileContentInfoActivity> mpTileContentInfoActivity; ///< made on first use
     std::string mLastText;                                              ///< the text last shown
-    int mLastProgress = 0;  ///< percent
+    int mLastProgress = 0;                                              ///< percent
     int mLastFitness = 0;
     int mLastFitnessCapacity = 0;
 };
@@ -70,8 +70,8 @@ public:
     int getLastValue() const { return mLastValue; }
 
 private:
-    std::string mText;                         ///< already translated
-    int mLastValue = 0;                        ///< the growth stage shown
+    std::string mText;                            ///< already translated
+    int mLastValue = 0;                           ///< the growth stage shown
     const AnimalTraits* mpAnimalTraits = nullptr; ///< not owned
 };
 

@@ -32,8 +32,8 @@ void HireWidget::onCreate()
     mpWageNote = shownElement(root, "hirework_txt5");
     for (int skill = 0; skill < kSkills; ++skill)
         for (int star = 1; star <= kStars; ++star)
-            mStars[skill].push_back(VelGui::toPictureElement(shownElement(
-                root, "hirework_s" + std::to_string(skill + 1) + "img" + std::to_string(star))));
+            mStars[skill].push_back(VelGui::toPictureElement(
+                shownElement(root, "hirework_s" + std::to_string(skill + 1) + "img" + std::to_string(star))));
     mpHire = createButton(this, "btnt_hireyes", T_HIRE);
     mpHire->setVisible(true);
     createButton(this, "btnt_hireno", T_CANCEL)->setVisible(true);

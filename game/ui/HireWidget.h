@@ -31,10 +31,10 @@ public:
     void onControlClicked(VelGui::Control* control) override;
 
 private:
-    VelGui::Element* mpType = nullptr;     ///< "hirework_txt7"
-    VelGui::Element* mpCount = nullptr;    ///< "hirework_txt8"
-    VelGui::Element* mpWage = nullptr;     ///< "hirework_txt4"
-    VelGui::Element* mpWageNote = nullptr; ///< "hirework_txt5"
+    VelGui::Element* mpType = nullptr;                    ///< "hirework_txt7"
+    VelGui::Element* mpCount = nullptr;                   ///< "hirework_txt8"
+    VelGui::Element* mpWage = nullptr;                    ///< "hirework_txt4"
+    VelGui::Element* mpWageNote = nullptr;                ///< "hirework_txt5"
     std::vector<VelGui::PictureElement*> mStars[kSkills]; ///< "hirework_s<k>img<i>"
     Button* mpHire = nullptr;
 };

@@ -13,9 +13,7 @@
 namespace Game
 {
 
-HomeActivity::HomeActivity(Farm* farm)
-    : mpFarm(farm)
-    , mpBuilding(farm ? farm->getBuilding() : nullptr)
+HomeActivity::HomeActivity(Farm* farm) : mpFarm(farm), mpBuilding(farm ? farm->getBuilding() : nullptr)
 {
     QOR_ASSERT(mpFarm);
     QOR_ASSERT(mpBuilding);

@@ -36,8 +36,8 @@ void HomeWidget::onCreate()
     mpResidents = VelGui::requireElement(root, "houseupg_txt4", false);
     mpTopLevel = VelGui::requireElement(root, "houseupg_txt7", false);
     mpReason = VelGui::requireElement(root, "houseupg_distxt2", false);
-    for (VelGui::Element* shown : {mpBeds, mpCooks, mpNextBeds, mpNextCooks, mpPrice, mpTitle, mpNextTitle,
-                                   mpResidents})
+    for (VelGui::Element* shown :
+         {mpBeds, mpCooks, mpNextBeds, mpNextCooks, mpPrice, mpTitle, mpNextTitle, mpResidents})
         shown->setVisible(true);
 }
 

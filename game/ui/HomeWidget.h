@@ -37,18 +37,18 @@ private:
 
     Interface& mUi;
     Button* mpBuy = nullptr;
-    VelGui::Element* mpDisabled = nullptr;    ///< "houseupg_dis", the panel of the reason
-    VelGui::Element* mpNextRow = nullptr;     ///< "houseupg_r2"
-    VelGui::Element* mpBeds = nullptr;        ///< "houseupg_r1_val1"
-    VelGui::Element* mpCooks = nullptr;       ///< "houseupg_r1_val2"
-    VelGui::Element* mpNextBeds = nullptr;    ///< "houseupg_r2_val1"
-    VelGui::Element* mpNextCooks = nullptr;   ///< "houseupg_r2_val2"
-    VelGui::Element* mpPrice = nullptr;       ///< "houseupg_r2_val3"
-    VelGui::Element* mpTitle = nullptr;       ///< "houseupg_txt1"
-    VelGui::Element* mpNextTitle = nullptr;   ///< "houseupg_r2_txt"
-    VelGui::Element* mpResidents = nullptr;   ///< "houseupg_txt4"
-    VelGui::Element* mpTopLevel = nullptr;    ///< "houseupg_txt7"
-    VelGui::Element* mpReason = nullptr;      ///< "houseupg_distxt2"
+    VelGui::Element* mpDisabled = nullptr;  ///< "houseupg_dis", the panel of the reason
+    VelGui::Element* mpNextRow = nullptr;   ///< "houseupg_r2"
+    VelGui::Element* mpBeds = nullptr;      ///< "houseupg_r1_val1"
+    VelGui::Element* mpCooks = nullptr;     ///< "houseupg_r1_val2"
+    VelGui::Element* mpNextBeds = nullptr;  ///< "houseupg_r2_val1"
+    VelGui::Element* mpNextCooks = nullptr; ///< "houseupg_r2_val2"
+    VelGui::Element* mpPrice = nullptr;     ///< "houseupg_r2_val3"
+    VelGui::Element* mpTitle = nullptr;     ///< "houseupg_txt1"
+    VelGui::Element* mpNextTitle = nullptr; ///< "houseupg_r2_txt"
+    VelGui::Element* mpResidents = nullptr; ///< "houseupg_txt4"
+    VelGui::Element* mpTopLevel = nullptr;  ///< "houseupg_txt7"
+    VelGui::Element* mpReason = nullptr;    ///< "houseupg_distxt2"
 };
 
 } // namespace Game

@@ -60,15 +60,15 @@ public:
         VelGui::Element* getRoot() const { return mpRoot; }
 
     private:
-        VelGui::Element* mpRoot;        ///< not owned
-        VelGui::TextElement* mpValue;   ///< the root's child named after it + "val"
-        WorldGuiRegistry& mRegistry;    ///< where its anchor is kept while it shows
-        float mLife = 0.0f;             ///< seconds left before it hides
+        VelGui::Element* mpRoot;      ///< not owned
+        VelGui::TextElement* mpValue; ///< the root's child named after it + "val"
+        WorldGuiRegistry& mRegistry;  ///< where its anchor is kept while it shows
+        float mLife = 0.0f;           ///< seconds left before it hides
         bool mActive = false;
         bool mHiding = false;
         bool mMoney;
-        float mRise = 0.0f;             ///< screen offset along y
-        float mDirection = 1.0f;        ///< +1 up for a gain, -1 for a loss
+        float mRise = 0.0f;      ///< screen offset along y
+        float mDirection = 1.0f; ///< +1 up for a gain, -1 for a loss
     };
 
     /// Over the interface's world GUI; updated through the gameplay hub while it lives.

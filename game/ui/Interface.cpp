@@ -48,16 +48,16 @@ const int kTouchAreaSize = 50;
 
 /// The info windows that close together.
 const char* const kInfoWindows[] = {"character_info", "animal_info", "tool_manager_goals", "tool_manager_finance",
-                                    "job_info", "rank", "tile_content", "tool_manager_worker"};
+                                    "job_info",       "rank",        "tile_content",       "tool_manager_worker"};
 /** The info windows that give way when another of them opens: the worker's
     and the animal's windows and the worker panel stay, they follow the
     selection. */
 const char* const kExclusiveInfoWindows[] = {"rank", "tool_manager_goals", "tool_manager_finance", "job_info",
                                              "tile_content"};
 /// The windows that Escape closes before it opens the in-game menu: the info windows and the environment's.
-const char* const kEscapableInfoWindows[] = {"rank",         "tool_manager_goals", "tool_manager_finance",
-                                             "job_info",     "tile_content",       "character_info",
-                                             "animal_info",  "environment"};
+const char* const kEscapableInfoWindows[] = {"rank",        "tool_manager_goals", "tool_manager_finance",
+                                             "job_info",    "tile_content",       "character_info",
+                                             "animal_info", "environment"};
 
 /// The cursor's ray and the mouse ray cast again from the camera through the cursor where it stands.
 void aimMouseRay(VelGui::Cursor* cursor, Ogre::Camera* camera, Ogre::Ray& mouseRay)
@@ -81,9 +81,7 @@ void logMissingWindow(const std::string& name)
 }
 
 Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> view, Input* input)
-    : mpGui(gui)
-    , mpInput(input)
-    , mpView(std::move(view))
+    : mpGui(gui), mpInput(input), mpView(std::move(view))
 {
     QOR_ASSERT(gui != NULL);
     QOR_ASSERT(mpView);
@@ -618,8 +616,7 @@ bool Interface::isWindowVisible(const std::string& name) const
     return widget && widget->isShown();
 }
 
-void Interface::showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
-                                   const std::string& text)
+void Interface::showCriticalNotice(const Ogre::Vector3& position, const std::string& picture, const std::string& text)
 {
     if (text.empty())
         mpCriticalNotices->showNotice(position, picture);

@@ -5,10 +5,10 @@
 #include "game/ui/ToolHost.h"
 #include "game/ui/WindowHost.h"
 
+#include <OgreRay.h>
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 #include <ois/OISMultiTouch.h>
-#include <OgreRay.h>
 
 #include <map>
 #include <memory>
@@ -271,33 +271,33 @@ private:
     /// Tells the talk bubbles and the hints which of the HUD's panels are shown, for them to keep clear of.
     void keepBubblesClearOfTheHud();
 
-    VelGui::GuiPlatform* mpGui;                  ///< not owned
-    Input* mpInput;                              ///< not owned; may be null
-    std::unique_ptr<VelGui::Cursor> mpCursor;    ///< null until setCursor
-    Farm* mpFarm = nullptr;                      ///< not owned
-    ScenarioState* mpScenarioState = nullptr;    ///< a running scenario without a farm; not owned
-    bool mActive = false;                        ///< listening to the input
-    std::unique_ptr<InterfaceView> mpView;       ///< the game's camera
-    std::unique_ptr<InterfaceViewpoint> mpViewpoint; ///< the camera and pointer the farm reads
-    std::unique_ptr<WorldGuiRegistry> mpWorldGui; ///< on the view; goes before it
-    std::unique_ptr<TalkBubblePool> mpTalkBubbles; ///< on the registry; the bubbles are the widget manager's
+    VelGui::GuiPlatform* mpGui;                               ///< not owned
+    Input* mpInput;                                           ///< not owned; may be null
+    std::unique_ptr<VelGui::Cursor> mpCursor;                 ///< null until setCursor
+    Farm* mpFarm = nullptr;                                   ///< not owned
+    ScenarioState* mpScenarioState = nullptr;                 ///< a running scenario without a farm; not owned
+    bool mActive = false;                                     ///< listening to the input
+    std::unique_ptr<InterfaceView> mpView;                    ///< the game's camera
+    std::unique_ptr<InterfaceViewpoint> mpViewpoint;          ///< the camera and pointer the farm reads
+    std::unique_ptr<WorldGuiRegistry> mpWorldGui;             ///< on the view; goes before it
+    std::unique_ptr<TalkBubblePool> mpTalkBubbles;            ///< on the registry; the bubbles are the widget manager's
     std::unique_ptr<CriticalNoticeManager> mpCriticalNotices; ///< on the registry; owns the notices
     std::unique_ptr<TutorialWidgetsManager> mpTutorialWidgets; ///< null until set; the widgets are the widget manager's
-    Ogre::Ray mMouseRay;                         ///< from the camera through the cursor, once a frame
-    std::map<int, std::unique_ptr<ToolMode>> mToolModes; ///< by type
-    ToolMode* mpActiveTool = nullptr;            ///< one of mToolModes, or null
-    std::map<int, std::vector<ActiveEntity*>> mPickables; ///< by pick layer, each in registration order; not owned
-    ActiveEntity* mpHovered = nullptr;           ///< the highlighted entity under the mouse, or null
-    int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
-    const VelGui::Element* mpHudRoot = nullptr;  ///< the layer root the HUD's panels were found on; not owned
+    Ogre::Ray mMouseRay;                                       ///< from the camera through the cursor, once a frame
+    std::map<int, std::unique_ptr<ToolMode>> mToolModes;       ///< by type
+    ToolMode* mpActiveTool = nullptr;                          ///< one of mToolModes, or null
+    std::map<int, std::vector<ActiveEntity*>> mPickables;      ///< by pick layer, each in registration order; not owned
+    ActiveEntity* mpHovered = nullptr;                         ///< the highlighted entity under the mouse, or null
+    int mPickMask = 0;                                         ///< ActiveEntity kind bits the active tool picks
+    const VelGui::Element* mpHudRoot = nullptr;     ///< the layer root the HUD's panels were found on; not owned
     std::vector<const VelGui::Element*> mHudPanels; ///< the HUD's panels bubbles keep clear of; not owned
-    VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
-    Ogre::Vector2 mPointer = Ogre::Vector2::ZERO; ///< where the pointer last moved to, in screen fractions
-    bool mPointerKnown = false;                 ///< whether it has moved at all yet
-    std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
-    UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
-    std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made
-    OnlineRequests* mpOnlineRequests = nullptr;    ///< the online service's requests; not owned
+    VelGui::Element* mpHoveredElement = nullptr;    ///< the GUI element under the cursor, or null
+    Ogre::Vector2 mPointer = Ogre::Vector2::ZERO;   ///< where the pointer last moved to, in screen fractions
+    bool mPointerKnown = false;                     ///< whether it has moved at all yet
+    std::unique_ptr<UIActivityFactory> mpFactory;   ///< opens the game's windows; null until set
+    UIActivityFactoryImpl* mpWindows = nullptr;     ///< mpFactory when made for the farm, else null
+    std::unique_ptr<PortraitRenderer> mpPortraits;  ///< null until made
+    OnlineRequests* mpOnlineRequests = nullptr;     ///< the online service's requests; not owned
     int mExitRequest = ER_NONE;
 };
 

@@ -117,13 +117,16 @@ void JobInfoWidget::onControlClicked(VelGui::Control* control)
 {
     switch (control->getTag())
     {
-    case kJobClose: close(); break;
+    case kJobClose:
+        close();
+        break;
     case kSendWorker:
         activity().assignIdleWorkerNearby();
         if (isShown())
             refreshSendButton();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -20,8 +20,8 @@ class PlayInterface;
 /// One work event of the jobs panel: how long it has been shown, its text, where it happened and its picture.
 struct JobLogEvent
 {
-    float age = 0.0f; ///< seconds
-    std::string text; ///< already translated
+    float age = 0.0f;                             ///< seconds
+    std::string text;                             ///< already translated
     Ogre::Vector2 position = Ogre::Vector2::ZERO; ///< ground point (x, z)
     std::string icon;
 };

@@ -68,10 +68,10 @@ std::vector<SandboxChoice> readChoices(const TiXmlElement& list, const std::stri
         choice.name = DesignXml::requireAttribute(*item, "name", path);
         if (choice.name.empty())
             failSandbox("an empty \"name\" in " + DesignXml::describeElement(*item), path);
-        choice.picture = DesignXml::requireInt(*item, "pic", DesignXml::requireAttribute(*item, "pic", path), path,
-                                               0, 99);
-        choice.rank = DesignXml::requireInt(*item, "rank", DesignXml::requireAttribute(*item, "rank", path), path,
-                                            0, 1000);
+        choice.picture =
+            DesignXml::requireInt(*item, "pic", DesignXml::requireAttribute(*item, "pic", path), path, 0, 99);
+        choice.rank =
+            DesignXml::requireInt(*item, "rank", DesignXml::requireAttribute(*item, "rank", path), path, 0, 1000);
         choices.push_back(choice);
     }
     if (choices.empty())
@@ -283,8 +283,7 @@ void MainMenuActivity::refreshOnEnter(const MenuResult* result)
         {
             // A scenario the design data has no country for: the menu opens as it would without a result.
             QOR::logMessage(QOR::classChannel<MainMenuActivity>(),
-                            "Scenario " + std::to_string(result->scenarioId) + " is in no country",
-                            QOR::LL_WARNING);
+                            "Scenario " + std::to_string(result->scenarioId) + " is in no country", QOR::LL_WARNING);
             return;
         }
         selectCountry(country);

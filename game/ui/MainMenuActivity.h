@@ -48,9 +48,9 @@ struct MenuScenarioEntry
 {
     ScenarioInfo* scenario = nullptr;
     const ScenarioProgress* progress = nullptr; ///< the profile's record, or null
-    bool rankLocked = false;   ///< the profile's rank is below the scenario's
-    bool previousDone = false; ///< not rank-locked, and the scenario before it completed
-    bool unlocked = false;     ///< available and previous-done
+    bool rankLocked = false;                    ///< the profile's rank is below the scenario's
+    bool previousDone = false;                  ///< not rank-locked, and the scenario before it completed
+    bool unlocked = false;                      ///< available and previous-done
 };
 
 /// One choice of the sandbox page's scene or house list.
@@ -256,9 +256,9 @@ private:
     const Language& mLanguage;
     std::string mDataPath; ///< the data folder, with its trailing separator
 
-    std::string mCurrentPage;                  ///< the page shown, or empty
-    Profile* mpProfile = nullptr;              ///< the active profile, or null
-    std::vector<MenuCountryEntry> mCountries;  ///< one per country
+    std::string mCurrentPage;                 ///< the page shown, or empty
+    Profile* mpProfile = nullptr;             ///< the active profile, or null
+    std::vector<MenuCountryEntry> mCountries; ///< one per country
     const CountryInfo* mpSelectedCountry = nullptr;
     std::vector<MenuScenarioEntry> mScenarios; ///< of the selected country
     int mScrollOffset = 0;                     ///< first scenario entry shown

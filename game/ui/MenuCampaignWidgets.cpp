@@ -122,8 +122,7 @@ void MenuCountriesWidget::onClose()
 
 // ---------------------------------------------------------------- scenarios
 
-MenuScenarioItemWidget::MenuScenarioItemWidget(int number)
-    : mNumber(number)
+MenuScenarioItemWidget::MenuScenarioItemWidget(int number) : mNumber(number)
 {
     GameplayHub::single().addAnimable(this);
 }
@@ -137,8 +136,8 @@ MenuScenarioItemWidget::~MenuScenarioItemWidget()
 void MenuScenarioItemWidget::onCreate()
 {
     const std::string p = prefix();
-    for (const char* part : {"_txt1", "_txt2", "_txt5", "_txt6", "_txt7", "_txt8", "_img2", "_img3", "_img4", "_tr",
-                             "_co"})
+    for (const char* part :
+         {"_txt1", "_txt2", "_txt5", "_txt6", "_txt7", "_txt8", "_img2", "_img3", "_img4", "_tr", "_co"})
         child(p + part, false);
     child(p + "_trc", true);
     child(p + "_coc", true);

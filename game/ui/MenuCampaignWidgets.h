@@ -80,8 +80,8 @@ private:
 
     int mNumber; ///< 1 to 3
     Button* mpButton = nullptr;
-    bool mReady = false;  ///< the page's "a_show" has ended
-    bool mPlayed = false; ///< the completion marks have played
+    bool mReady = false;      ///< the page's "a_show" has ended
+    bool mPlayed = false;     ///< the completion marks have played
     int mPendingScenario = 0; ///< asked about, waiting for the answer
 };
 

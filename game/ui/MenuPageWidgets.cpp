@@ -31,9 +31,8 @@ enum MainTag
 /// The rank line of a profile: its rank's name and number.
 std::string rankText(const Profile& profile)
 {
-    return TextUtils::translateWithValues(
-        "menu/profiles/rank",
-        {{"$RANK", TextUtils::getRankName(profile.getRank())}, {"$NUM", std::to_string(profile.getRank())}});
+    return TextUtils::translateWithValues("menu/profiles/rank", {{"$RANK", TextUtils::getRankName(profile.getRank())},
+                                                                 {"$NUM", std::to_string(profile.getRank())}});
 }
 }
 
@@ -150,9 +149,7 @@ void MenuCreditsWidget::onOpen()
 }
 
 MenuBackSideWidget::MenuBackSideWidget(const std::string& name, const std::string& button, const std::string& target)
-    : mName(name)
-    , mButton(button)
-    , mTarget(target)
+    : mName(name), mButton(button), mTarget(target)
 {
 }
 

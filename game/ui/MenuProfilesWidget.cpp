@@ -59,9 +59,9 @@ void MenuProfilesWidget::drawSlot(int number)
     {
         // The name comes from the profiles' database: any length, cut at the box's edge.
         textElement(p + "_txt2")->setOutsideText(profile->getName());
-        setText(p + "_txt3", TextUtils::translateWithValues(
-                                 "menu/profiles/rank", {{"$RANK", TextUtils::getRankName(profile->getRank())},
-                                                        {"$NUM", std::to_string(profile->getRank())}}));
+        setText(p + "_txt3", TextUtils::translateWithValues("menu/profiles/rank",
+                                                            {{"$RANK", TextUtils::getRankName(profile->getRank())},
+                                                             {"$NUM", std::to_string(profile->getRank())}}));
     }
     setVisible(p + "_edit", false);
     slot.edit->setEnabled(false);

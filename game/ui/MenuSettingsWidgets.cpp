@@ -49,8 +49,7 @@ void MenuSandboxWidget::onCreate()
     mpTime = addSlider("m_consand_6_val", "btn_consand_6u", "btn_consand_6d", MainMenuActivity::ST_TIME);
     mpFamily = addSlider("m_consand_7_val", "btn_consand_7u", "btn_consand_7d", MainMenuActivity::ST_FAMILY);
     mpLabour = addSlider("m_consand_8_val", "btn_consand_8u", "btn_consand_8d", MainMenuActivity::ST_LABOUR);
-    mpDifficulty =
-        addSlider("m_consand_9_val", "btn_consand_9u", "btn_consand_9d", MainMenuActivity::ST_DIFFICULTY);
+    mpDifficulty = addSlider("m_consand_9_val", "btn_consand_9u", "btn_consand_9d", MainMenuActivity::ST_DIFFICULTY);
     for (const char* name : {"m_consand_1_lck", "m_consand_2_lck"})
         element(name);
     textElement("m_consand_1_txt2");
@@ -145,15 +144,15 @@ void MenuOptionsWidget::onCreate()
         int row;
         int tag;
     } rows[] = {
-        {1, MainMenuActivity::OT_RESOLUTION}, {2, MainMenuActivity::OT_FULLSCREEN},
-        {3, MainMenuActivity::OT_VOLUME},     {4, MainMenuActivity::OT_LANGUAGE},
+        {1, MainMenuActivity::OT_RESOLUTION},    {2, MainMenuActivity::OT_FULLSCREEN},
+        {3, MainMenuActivity::OT_VOLUME},        {4, MainMenuActivity::OT_LANGUAGE},
         {5, MainMenuActivity::OT_ANTI_ALIASING}, {6, MainMenuActivity::OT_SCROLLING},
     };
     for (const auto& row : rows)
     {
         const std::string n = std::to_string(row.row);
-        mpSliders[row.tag] = addSlider("m_conopti_" + n + "_val", "btn_conopti_" + n + "u", "btn_conopti_" + n + "d",
-                                       row.tag);
+        mpSliders[row.tag] =
+            addSlider("m_conopti_" + n + "_val", "btn_conopti_" + n + "u", "btn_conopti_" + n + "d", row.tag);
     }
     mpSliders[MainMenuActivity::OT_TUTORIAL] =
         addSlider("m_conopti_7_val", "m_conopti_7u", "m_conopti_7d", MainMenuActivity::OT_TUTORIAL);

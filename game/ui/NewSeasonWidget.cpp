@@ -13,8 +13,8 @@ void NewSeasonWidget::onCreate()
     mpText = VelGui::requireElement(root, "newseason_txt1", false);
     mpSpring = VelGui::toPictureElement(VelGui::requireElement(root, "newseason_spring", false));
     mpSummer = VelGui::toPictureElement(VelGui::requireElement(root, "newseason_summer", false));
-    for (VelGui::Element* element : {mpText, static_cast<VelGui::Element*>(mpSpring),
-                                     static_cast<VelGui::Element*>(mpSummer)})
+    for (VelGui::Element* element :
+         {mpText, static_cast<VelGui::Element*>(mpSpring), static_cast<VelGui::Element*>(mpSummer)})
         element->setVisible(true);
 }
 

@@ -62,12 +62,12 @@ struct WorkerPortraitState
         float time = 0.0f;
     };
 
-    std::uint8_t renderQueueGroups[3] = {0, 0, 0}; ///< head, hair, body
-    std::vector<Ogre::MaterialPtr> materials;      ///< head, hair, body parts in order, then the stand-in's first
+    std::uint8_t renderQueueGroups[3] = {0, 0, 0};     ///< head, hair, body
+    std::vector<Ogre::MaterialPtr> materials;          ///< head, hair, body parts in order, then the stand-in's first
     std::vector<AnimationStateRecord> animationStates; ///< in the body's state set order
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
-    Ogre::Entity* temporaryHair = nullptr;         ///< owned while the portrait is drawn
+    Ogre::Entity* temporaryHair = nullptr; ///< owned while the portrait is drawn
 };
 
 /** Draws the workers' portraits with their own figures: each figure is
@@ -88,14 +88,12 @@ struct WorkerPortraitState
 
     Owned by the in-game interface; made on the farm's scene manager once
     the render system is up. Main thread only, between frames. */
-class PortraitRenderer : public PortraitManager,
-                         public SceneFiles::SceneCallback,
-                         public Ogre::RenderSystem::Listener
+class PortraitRenderer : public PortraitManager, public SceneFiles::SceneCallback, public Ogre::RenderSystem::Listener
 {
 public:
-    static const char* const kTextureName;  ///< "interface_portraits", the texture and the atlas
-    static const char* const kSceneFile;    ///< "character_guirender.scene"
-    static const char* const kCookPose;     ///< "cook", the pose drawn before the kitchen's camera
+    static const char* const kTextureName; ///< "interface_portraits", the texture and the atlas
+    static const char* const kSceneFile;   ///< "character_guirender.scene"
+    static const char* const kCookPose;    ///< "cook", the pose drawn before the kitchen's camera
     static const int kCellPixels = 80;
     static const int kFirstTextureSize = 512;
     static const std::uint8_t kPortraitQueueGroup = 10;
@@ -158,27 +156,27 @@ private:
     /// Shows or hides the farm's sun; a farm without one is told in the log.
     void showSun(bool visible);
 
-    Ogre::SceneManager* mpScene;                          ///< the farm's; not owned
-    std::list<PortraitRequest> mPendingPortraits;         ///< in request order
-    std::map<std::string, PortraitEntry> mPortraits;      ///< by key
-    std::list<PortraitCell> mFreePortraits;               ///< taken from the front
+    Ogre::SceneManager* mpScene;                           ///< the farm's; not owned
+    std::list<PortraitRequest> mPendingPortraits;          ///< in request order
+    std::map<std::string, PortraitEntry> mPortraits;       ///< by key
+    std::list<PortraitCell> mFreePortraits;                ///< taken from the front
     std::map<Worker*, WorkerPortraitState> mWorkerInfoMap; ///< while portraits are drawn
-    std::map<const Worker*, int> mWorkerNumbers;          ///< the workers' numbers in their keys
+    std::map<const Worker*, int> mWorkerNumbers;           ///< the workers' numbers in their keys
     int mNextWorkerNumber = 1;
-    Ogre::Camera* mpCamera = nullptr;                     ///< "PortraitCamera"
-    Ogre::SceneNode* mpCameraNode = nullptr;              ///< carries the camera, below the set's node
-    Ogre::TexturePtr mTexture;                            ///< "interface_portraits"
-    Ogre::RenderTarget* mpTarget = nullptr;               ///< the texture's surface
-    Ogre::Viewport* mpViewport = nullptr;                 ///< the target's only one
-    int mTextureSize = 0;                                 ///< pixels, square
-    Ogre::SceneNode* mpSetNode = nullptr;                 ///< the portrait set, in the scene only while drawing
-    Ogre::SceneNode* mpCharacterNode = nullptr;           ///< where a figure stands
-    std::vector<Ogre::SceneNode*> mCameraNodes;           ///< in creation order
-    Ogre::SceneNode* mpCookCameraNode = nullptr;          ///< or null
-    Ogre::Light* mpLight = nullptr;                       ///< or null
-    std::vector<Ogre::SceneNode*> mCreatedNodes;          ///< every node of the set's scene
+    Ogre::Camera* mpCamera = nullptr;                      ///< "PortraitCamera"
+    Ogre::SceneNode* mpCameraNode = nullptr;               ///< carries the camera, below the set's node
+    Ogre::TexturePtr mTexture;                             ///< "interface_portraits"
+    Ogre::RenderTarget* mpTarget = nullptr;                ///< the texture's surface
+    Ogre::Viewport* mpViewport = nullptr;                  ///< the target's only one
+    int mTextureSize = 0;                                  ///< pixels, square
+    Ogre::SceneNode* mpSetNode = nullptr;                  ///< the portrait set, in the scene only while drawing
+    Ogre::SceneNode* mpCharacterNode = nullptr;            ///< where a figure stands
+    std::vector<Ogre::SceneNode*> mCameraNodes;            ///< in creation order
+    Ogre::SceneNode* mpCookCameraNode = nullptr;           ///< or null
+    Ogre::Light* mpLight = nullptr;                        ///< or null
+    std::vector<Ogre::SceneNode*> mCreatedNodes;           ///< every node of the set's scene
     std::vector<VelGui::RenderableLayer*> mPortraitLayers; ///< not owned
-    Ogre::RenderSystem* mpRenderSystem = nullptr;         ///< listened to
+    Ogre::RenderSystem* mpRenderSystem = nullptr;          ///< listened to
 };
 
 } // namespace Game

@@ -31,17 +31,17 @@ private:
     /// The grades and the finish and continue buttons, or, while the completion is unrecorded, why and what to do.
     void showRecord();
 
-    VelGui::Element* mpTrophyText = nullptr;   ///< "scensucc_txt14"
-    VelGui::Element* mpCash = nullptr;         ///< "scensucc_txt17"
-    VelGui::Element* mpValuation = nullptr;    ///< "scensucc_txt18"
-    VelGui::Element* mpSuccess = nullptr;      ///< "scensucc_txt26"
-    VelGui::PictureElement* mpGrades[3] = {};  ///< growth, harvest, happiness
+    VelGui::Element* mpTrophyText = nullptr;    ///< "scensucc_txt14"
+    VelGui::Element* mpCash = nullptr;          ///< "scensucc_txt17"
+    VelGui::Element* mpValuation = nullptr;     ///< "scensucc_txt18"
+    VelGui::Element* mpSuccess = nullptr;       ///< "scensucc_txt26"
+    VelGui::PictureElement* mpGrades[3] = {};   ///< growth, harvest, happiness
     VelGui::PictureElement* mpTrophy = nullptr; ///< "scensucc_img22"
-    VelGui::Element* mpGradeTexts[3] = {};     ///< the grades' names
-    VelGui::Element* mpUnrecorded = nullptr;   ///< "scensucc_txt27", why the completion is not recorded
-    VelGui::Element* mpFinishText = nullptr;   ///< "btnt_scenend3_tx"
-    VelGui::Element* mpContinueText = nullptr; ///< "btnt_scenend4_tx"
-    Button* mpContinue = nullptr;              ///< "btnt_scenend4"
+    VelGui::Element* mpGradeTexts[3] = {};      ///< the grades' names
+    VelGui::Element* mpUnrecorded = nullptr;    ///< "scensucc_txt27", why the completion is not recorded
+    VelGui::Element* mpFinishText = nullptr;    ///< "btnt_scenend3_tx"
+    VelGui::Element* mpContinueText = nullptr;  ///< "btnt_scenend4_tx"
+    Button* mpContinue = nullptr;               ///< "btnt_scenend4"
 };
 
 } // namespace Game

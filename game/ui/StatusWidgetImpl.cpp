@@ -131,8 +131,8 @@ void StatusWidgetImpl::onAnimationEvent(VelGui::Element* element, const std::str
 {
     if (element == mpMoneyIcon)
     {
-        const bool glare = name == "a_idle" && QOR::rand01() < kGlareChance && getOwner() &&
-                           !getOwner()->hasExclusive();
+        const bool glare =
+            name == "a_idle" && QOR::rand01() < kGlareChance && getOwner() && !getOwner()->hasExclusive();
         mpMoneyIcon->playAnimation(glare ? "a_glare" : "a_idle", false);
     }
     else if (element == mpPointsIcon)

@@ -64,18 +64,18 @@ private:
     /// The new-goal alert, blinking while a new goal waits to be seen; never in a sandbox.
     void showGoalAlert();
 
-    Interface& mUi;                               ///< owns the window factory
-    bool mFirstOpen = true;                       ///< the progress bar is scaled at the first opening only
-    bool mAlertPending = false;                   ///< a new goal waits for the player to open the goals
-    VelGui::TextElement* mpCash = nullptr;        ///< "ind_status_val1"
-    VelGui::TextElement* mpRank = nullptr;        ///< "ind_status_val2"
-    VelGui::Element* mpMoneyIcon = nullptr;       ///< "ind_status_mon"; we hear its animations
-    VelGui::Element* mpPointsIcon = nullptr;      ///< "ind_status_rpa"; we hear its animations
-    VelGui::Element* mpRankIcon = nullptr;        ///< "ind_status_rpb"
-    VelGui::Element* mpGoalFinished = nullptr;    ///< "ind_status_goalc"; we hear its animations
-    VelGui::Element* mpGoalAlert = nullptr;       ///< "ind_status_goala"
-    VelGui::Element* mpProgress = nullptr;        ///< "ind_status_pro" under the rank button
-    Button* mpRankButton = nullptr;               ///< owned by the widget as its control
+    Interface& mUi;                            ///< owns the window factory
+    bool mFirstOpen = true;                    ///< the progress bar is scaled at the first opening only
+    bool mAlertPending = false;                ///< a new goal waits for the player to open the goals
+    VelGui::TextElement* mpCash = nullptr;     ///< "ind_status_val1"
+    VelGui::TextElement* mpRank = nullptr;     ///< "ind_status_val2"
+    VelGui::Element* mpMoneyIcon = nullptr;    ///< "ind_status_mon"; we hear its animations
+    VelGui::Element* mpPointsIcon = nullptr;   ///< "ind_status_rpa"; we hear its animations
+    VelGui::Element* mpRankIcon = nullptr;     ///< "ind_status_rpb"
+    VelGui::Element* mpGoalFinished = nullptr; ///< "ind_status_goalc"; we hear its animations
+    VelGui::Element* mpGoalAlert = nullptr;    ///< "ind_status_goala"
+    VelGui::Element* mpProgress = nullptr;     ///< "ind_status_pro" under the rank button
+    Button* mpRankButton = nullptr;            ///< owned by the widget as its control
     Button* mpGoalsButton = nullptr;
     Button* mpFinanceButton = nullptr;
 };

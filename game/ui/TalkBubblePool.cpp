@@ -20,9 +20,7 @@ namespace Game
 // ---------------------------------------------------------------- TalkBubbleWidget
 
 TalkBubbleWidget::TalkBubbleWidget(WorldGuiRegistry& registry, TalkBubblePool& pool, int index)
-    : mPool(pool)
-    , mRegistry(registry)
-    , mIndex(index)
+    : mPool(pool), mRegistry(registry), mIndex(index)
 {
     GameplayHub::single().addAnimable(this);
 }
@@ -189,16 +187,16 @@ void TalkBubblePool::sortLayers()
         QOR_ASSERT(pLayer);
         priorities.push_back(pLayer->priority);
         const WorldGuiRegistry::Entry* entry = bubble->getEntry();
-        order.emplace_back(bubble, entry ? mRegistry.squaredDistanceToCamera(*entry)
-                                         : std::numeric_limits<float>::infinity());
+        order.emplace_back(bubble,
+                           entry ? mRegistry.squaredDistanceToCamera(*entry) : std::numeric_limits<float>::infinity());
     }
     std::sort(priorities.begin(), priorities.end());
-    std::stable_sort(order.begin(), order.end(), [](const std::pair<TalkBubbleWidget*, float>& a,
-                                                    const std::pair<TalkBubbleWidget*, float>& b) {
-        if (a.first->isFront() != b.first->isFront())
-            return b.first->isFront();
-        return a.second > b.second;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<TalkBubbleWidget*, float>& a, const std::pair<TalkBubbleWidget*, float>& b) {
+                         if (a.first->isFront() != b.first->isFront())
+                             return b.first->isFront();
+                         return a.second > b.second;
+                     });
     for (size_t i = 0; i < order.size(); ++i)
         static_cast<VelGui::OgLayer*>(order[i].first->getRootElement()->getLayer())->priority = priorities[i];
 }

@@ -64,15 +64,15 @@ private:
     /// Out of the registry, free, not in front.
     void release();
 
-    VelGui::TextElement* mpText = nullptr;     ///< root name + "_txt"
-    VelGui::Element* mpPicture = nullptr;      ///< root name + "_img": what is drawn of the bubble
+    VelGui::TextElement* mpText = nullptr; ///< root name + "_txt"
+    VelGui::Element* mpPicture = nullptr;  ///< root name + "_img": what is drawn of the bubble
     TalkBubblePool& mPool;
     WorldGuiRegistry& mRegistry;
     WorldGuiRegistry::Entry* mpEntry = nullptr; ///< while anchored; owned by the registry
-    int mIndex;                                ///< 1 to 5, as its layer
+    int mIndex;                                 ///< 1 to 5, as its layer
     bool mInUse = false;
-    float mTimeLeft = 0.0f;                    ///< seconds
-    bool mFront = false;                       ///< drawn above every other bubble
+    float mTimeLeft = 0.0f; ///< seconds
+    bool mFront = false;    ///< drawn above every other bubble
 };
 
 /** The five talk bubbles the workers speak in. A line takes the first free

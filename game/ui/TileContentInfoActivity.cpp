@@ -72,25 +72,23 @@ bool isBuildOrClearRunning(const TileContent& content)
 
 } // namespace
 
-TileContentInfoActivity::TileContentInfoActivity(Farm* farm, TileContent* pContent)
-    : mpFarm(farm)
+TileContentInfoActivity::TileContentInfoActivity(Farm* farm, TileContent* pContent) : mpFarm(farm)
 {
     QOR_ASSERT(pContent);
     QOR_ASSERT(mpFarm);
-    mpRecord = std::make_shared<DestructionRecord>(pContent, computePlanRefund(*pContent),
-                                                   computeCoopRefund(*pContent));
+    mpRecord =
+        std::make_shared<DestructionRecord>(pContent, computePlanRefund(*pContent), computeCoopRefund(*pContent));
 }
 
 void TileContentInfoActivity::setContent(TileContent* pContent)
 {
     QOR_ASSERT(pContent);
-    mpRecord = std::make_shared<DestructionRecord>(pContent, computePlanRefund(*pContent),
-                                                   computeCoopRefund(*pContent));
+    mpRecord =
+        std::make_shared<DestructionRecord>(pContent, computePlanRefund(*pContent), computeCoopRefund(*pContent));
 }
 
 TileContentInfoActivity::TileContentInfoActivity(Farm* farm, std::shared_ptr<DestructionRecord> record)
-    : mpFarm(farm)
-    , mpRecord(std::move(record))
+    : mpFarm(farm), mpRecord(std::move(record))
 {
     QOR_ASSERT(mpFarm);
     QOR_ASSERT(mpRecord);

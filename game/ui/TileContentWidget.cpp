@@ -24,8 +24,7 @@ const int kFullBarPercent = 100;
 }
 
 TileContentWidget::TileContentWidget(Interface& ui)
-    : mUi(ui)
-    , mpDestroyDialog(std::make_shared<DestroyDialogImpl>(this))
+    : mUi(ui), mpDestroyDialog(std::make_shared<DestroyDialogImpl>(this))
 {
 }
 

@@ -45,21 +45,21 @@ private:
     Interface& mUi;
     std::shared_ptr<DestroyDialogImpl> mpDestroyDialog; ///< shared with the dialog that asks
     Button* mpClear = nullptr;
-    VelGui::Element* mpType = nullptr;      ///< "con_tcinfo_txt"
-    VelGui::Element* mpName = nullptr;      ///< "con_tcinfo_txt1"
-    VelGui::Element* mpInfo = nullptr;      ///< "con_tcinfo_txt2"
-    VelGui::Element* mpFitness = nullptr;   ///< "con_tcinfo_txt7"
-    VelGui::Element* mpWeather = nullptr;   ///< "con_tcinfo_txt8"
-    VelGui::Element* mpWork = nullptr;      ///< "con_tcinfo_txt9"
-    VelGui::Element* mpRange = nullptr;     ///< "con_tcinfo_txt12"
-    VelGui::Element* mpReason = nullptr;    ///< "con_tcinfo_clrt2"
-    VelGui::Element* mpCrops = nullptr;     ///< "con_tcinfo_crops"
+    VelGui::Element* mpType = nullptr;    ///< "con_tcinfo_txt"
+    VelGui::Element* mpName = nullptr;    ///< "con_tcinfo_txt1"
+    VelGui::Element* mpInfo = nullptr;    ///< "con_tcinfo_txt2"
+    VelGui::Element* mpFitness = nullptr; ///< "con_tcinfo_txt7"
+    VelGui::Element* mpWeather = nullptr; ///< "con_tcinfo_txt8"
+    VelGui::Element* mpWork = nullptr;    ///< "con_tcinfo_txt9"
+    VelGui::Element* mpRange = nullptr;   ///< "con_tcinfo_txt12"
+    VelGui::Element* mpReason = nullptr;  ///< "con_tcinfo_clrt2"
+    VelGui::Element* mpCrops = nullptr;   ///< "con_tcinfo_crops"
     VelGui::Element* mpQ1 = nullptr;
     VelGui::Element* mpQ2 = nullptr;
     VelGui::Element* mpQ3 = nullptr;
-    VelGui::Element* mpIconBack = nullptr;  ///< "con_tcinfo_bg2"
-    VelGui::Element* mpGrowthBar = nullptr; ///< "con_tcinfo_q3pro"
-    VelGui::Element* mpGrowthText = nullptr; ///< "con_tcinfo_q3val"
+    VelGui::Element* mpIconBack = nullptr;    ///< "con_tcinfo_bg2"
+    VelGui::Element* mpGrowthBar = nullptr;   ///< "con_tcinfo_q3pro"
+    VelGui::Element* mpGrowthText = nullptr;  ///< "con_tcinfo_q3val"
     VelGui::PictureElement* mpIcon = nullptr; ///< "con_tcinfo_img"
     std::vector<VelGui::PictureElement*> mQ1Pictures;
     std::vector<VelGui::PictureElement*> mQ2Pictures;

@@ -10,14 +10,22 @@ const char* getToolModeName(int type)
 {
     switch (type)
     {
-    case TM_NULL: return "TM_NULL";
-    case TM_ANIMAL_MOVER: return "TM_ANIMAL_MOVER";
-    case TM_FLOWER: return "TM_FLOWER";
-    case TM_PLAN: return "TM_PLAN";
-    case TM_MANAGER: return "TM_MANAGER";
-    case TM_PROP: return "TM_PROP";
-    case TM_DEBUG: return "TM_DEBUG";
-    default: return "<UNKNOWN>";
+    case TM_NULL:
+        return "TM_NULL";
+    case TM_ANIMAL_MOVER:
+        return "TM_ANIMAL_MOVER";
+    case TM_FLOWER:
+        return "TM_FLOWER";
+    case TM_PLAN:
+        return "TM_PLAN";
+    case TM_MANAGER:
+        return "TM_MANAGER";
+    case TM_PROP:
+        return "TM_PROP";
+    case TM_DEBUG:
+        return "TM_DEBUG";
+    default:
+        return "<UNKNOWN>";
     }
 }
 

@@ -79,7 +79,11 @@ public:
     virtual void onMousePressed(int button) { (void)button; }
     virtual void onMouseReleased(int button) { (void)button; }
     /// An input library key code went down; true when the tool used the key.
-    virtual bool onKeyPressed(int key) { (void)key; return false; }
+    virtual bool onKeyPressed(int key)
+    {
+        (void)key;
+        return false;
+    }
     virtual void onKeyReleased(int key) { (void)key; }
     /// The cursor began to hover a pickable entity.
     virtual void onEntityEnter(ActiveEntity* entity) { (void)entity; }

@@ -107,8 +107,7 @@ void TutorialHintWidget::setTexts(const std::string& caption, const std::string&
 void TutorialHintWidget::setNextLook(bool next)
 {
     VelGui::Element* root = getRootElement();
-    VelGui::toPictureElement(root->findInLayer(kButtonIdle))->setPicture(next ? kNextHoverPicture
-                                                                              : kCloseHoverPicture);
+    VelGui::toPictureElement(root->findInLayer(kButtonIdle))->setPicture(next ? kNextHoverPicture : kCloseHoverPicture);
     VelGui::toPictureElement(root->findInLayer(kButtonHover))->setPicture(next ? kNextPicture : kClosePicture);
 }
 

@@ -81,12 +81,12 @@ private:
     VelGui::TextElement* mpCaption = nullptr; ///< "tut_<s>t_txt1", not owned
     VelGui::TextElement* mpText = nullptr;    ///< "tut_<s>t_txt2", not owned
     bool mCollapsed = false;
-    bool mShownByHover = false;               ///< collapsed, with the bubble brought back by the mouse
-    bool mUnderModal = false;                 ///< collapsed unread under a modal window, opens when it goes
-    float mTimer = 0.0f;                      ///< seconds left; 0 when untimed
-    bool mCollapsedLook = false;              ///< the caption and the collapsed line on the shrunk plate
-    std::string mLineText;                    ///< the task's text, shown while open
-    Ogre::Vector2 mOpenCaptionAt;             ///< the layout's places and scales of the caption and text
+    bool mShownByHover = false;   ///< collapsed, with the bubble brought back by the mouse
+    bool mUnderModal = false;     ///< collapsed unread under a modal window, opens when it goes
+    float mTimer = 0.0f;          ///< seconds left; 0 when untimed
+    bool mCollapsedLook = false;  ///< the caption and the collapsed line on the shrunk plate
+    std::string mLineText;        ///< the task's text, shown while open
+    Ogre::Vector2 mOpenCaptionAt; ///< the layout's places and scales of the caption and text
     Ogre::Vector2 mOpenLineAt;
     Ogre::Vector2 mOpenCaptionScale;
     Ogre::Vector2 mOpenLineScale;

@@ -43,10 +43,7 @@ int lessonTrigger(const TiXmlElement& element, const char* attribute, const std:
 
 TutorialLesson::TutorialLesson(const std::string& name, int startTrigger, bool highPriority,
                                TutorialWidgetsManager* widgets)
-    : mName(name)
-    , mStartTrigger(startTrigger)
-    , mHighPriority(highPriority)
-    , mpWidgets(widgets)
+    : mName(name), mStartTrigger(startTrigger), mHighPriority(highPriority), mpWidgets(widgets)
 {
 }
 

@@ -62,14 +62,14 @@ private:
     /// A lesson without steps is refused: nothing could show it nor finish it.
     void requireTasks() const;
 
-    std::string mName;                                ///< unique among the lessons
-    int mStartTrigger;                                ///< the TutorialTrigger that starts the lesson
-    bool mHighPriority;                               ///< interrupts a running lesson
-    bool mEnabled = true;                             ///< the scenario lists the lesson
+    std::string mName;    ///< unique among the lessons
+    int mStartTrigger;    ///< the TutorialTrigger that starts the lesson
+    bool mHighPriority;   ///< interrupts a running lesson
+    bool mEnabled = true; ///< the scenario lists the lesson
     bool mFinished = false;
     std::vector<std::unique_ptr<TutorialTask>> mTasks; ///< in file order
     size_t mCurrentTask = 0;
-    TutorialWidgetsManager* mpWidgets;                ///< not owned; may be null where nothing is shown
+    TutorialWidgetsManager* mpWidgets; ///< not owned; may be null where nothing is shown
 };
 
 } // namespace Game

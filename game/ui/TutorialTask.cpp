@@ -8,11 +8,7 @@ namespace Game
 
 TutorialTask::TutorialTask(const std::string& caption, const std::string& text, int trigger, bool showOk,
                            TutorialWidgetsManager* widgets)
-    : mCaption(caption)
-    , mText(text)
-    , mTrigger(trigger)
-    , mShowOk(showOk)
-    , mpWidgets(widgets)
+    : mCaption(caption), mText(text), mTrigger(trigger), mShowOk(showOk), mpWidgets(widgets)
 {
 }
 

@@ -39,13 +39,13 @@ public:
     bool isWaitingForOk() const { return mWaitingForOk; }
 
 private:
-    std::string mCaption;                   ///< key of the caption text
-    std::string mText;                      ///< key of the body text
-    int mTrigger;                           ///< the TutorialTrigger that completes the step
-    bool mShowOk;                           ///< the acknowledgement shows when done
+    std::string mCaption; ///< key of the caption text
+    std::string mText;    ///< key of the body text
+    int mTrigger;         ///< the TutorialTrigger that completes the step
+    bool mShowOk;         ///< the acknowledgement shows when done
     bool mDone = false;
-    bool mWaitingForOk = false;             ///< done, until the acknowledgement's "next"
-    TutorialWidgetsManager* mpWidgets;      ///< not owned; may be null where nothing is shown
+    bool mWaitingForOk = false;        ///< done, until the acknowledgement's "next"
+    TutorialWidgetsManager* mpWidgets; ///< not owned; may be null where nothing is shown
 };
 
 } // namespace Game

@@ -14,9 +14,7 @@ namespace Game
 
 TutorialWidgetsManager::TutorialWidgetsManager(TutorialHintWidget* text, TutorialOkWidget* ok,
                                                VelGui::WidgetManager* widgets)
-    : mpTutorialWidgetLeft(text)
-    , mpTutorialOkWidgetLeft(ok)
-    , mpWidgets(widgets)
+    : mpTutorialWidgetLeft(text), mpTutorialOkWidgetLeft(ok), mpWidgets(widgets)
 {
     QOR_ASSERT(mpTutorialWidgetLeft);
     QOR_ASSERT(mpTutorialOkWidgetLeft);
@@ -35,14 +33,14 @@ TutorialWidgetsManager::~TutorialWidgetsManager()
         mpWidgets->removeEventListener(this);
 }
 
-void TutorialWidgetsManager::showTask(const std::string& captionKey, const std::string& textKey, bool timed,
-                                      bool next)
+void TutorialWidgetsManager::showTask(const std::string& captionKey, const std::string& textKey, bool timed, bool next)
 {
     if (mpTutorialWidgetLeft->isShown())
         mpTutorialWidgetLeft->hide(false);
     if (mpTutorialOkWidgetLeft->isShown())
         mpTutorialOkWidgetLeft->hide(false);
-    const std::string caption = captionKey.empty() ? std::string() : TextUtils::translate("tutorial/caption/" + captionKey);
+    const std::string caption =
+        captionKey.empty() ? std::string() : TextUtils::translate("tutorial/caption/" + captionKey);
     const std::string text = textKey.empty() ? std::string() : TextUtils::translate("tutorial/text/" + textKey);
     mpTutorialWidgetLeft->setTexts(caption, text);
     mpTutorialWidgetLeft->setTimer(timed ? kTimedTextSeconds : 0.0f);

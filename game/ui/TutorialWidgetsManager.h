@@ -85,12 +85,12 @@ private:
     /// The layer both widgets lie on.
     VelGui::OgLayer* layer() const;
 
-    TutorialHintWidget* mpTutorialWidgetLeft;  ///< not owned
-    TutorialOkWidget* mpTutorialOkWidgetLeft;  ///< not owned
-    VelGui::WidgetManager* mpWidgets;          ///< not owned; may be null
-    int mOwnPriority = 0;                      ///< the layer's priority while no modal window is up
-    int mUnderModalPriority = 0;               ///< the layer's priority while one is
-    bool mDrawsUnderModal = false;             ///< whether the layer changes priority at all
+    TutorialHintWidget* mpTutorialWidgetLeft; ///< not owned
+    TutorialOkWidget* mpTutorialOkWidgetLeft; ///< not owned
+    VelGui::WidgetManager* mpWidgets;         ///< not owned; may be null
+    int mOwnPriority = 0;                     ///< the layer's priority while no modal window is up
+    int mUnderModalPriority = 0;              ///< the layer's priority while one is
+    bool mDrawsUnderModal = false;            ///< whether the layer changes priority at all
 };
 
 } // namespace Game

@@ -11,15 +11,15 @@
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FinanceActivity.h"
-#include "game/ui/GoalsActivity.h"
-#include "game/ui/HomeActivity.h"
-#include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/FlowActivities.h"
+#include "game/ui/GoalsActivity.h"
 #include "game/ui/HireActivity.h"
+#include "game/ui/HomeActivity.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
 #include "game/ui/NewSeasonWidget.h"
 #include "game/ui/SelectionTool.h"
+#include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/WindowHost.h"
 #include "gui/TextUtils.h"
 #include "gui/Widget.h"
@@ -98,10 +98,10 @@ bool UIActivityFactoryImpl::openWindow(const std::string& name, std::unique_ptr<
 
 bool UIActivityFactoryImpl::openEndOfYear(const FiscalYearStats& thisYear, const YearComparison& comparison)
 {
-    return openWindow("EoY",
-                      std::unique_ptr<VelGui::UIActivity>(
-                          new EndOfYearActivity(&getState(), &thisYear, &comparison, mUi.getInput())),
-                      true);
+    return openWindow(
+        "EoY",
+        std::unique_ptr<VelGui::UIActivity>(new EndOfYearActivity(&getState(), &thisYear, &comparison, mUi.getInput())),
+        true);
 }
 
 bool UIActivityFactoryImpl::openScenarioFailed()

@@ -41,9 +41,9 @@ class WorldGuiRegistry
 public:
     struct Entry
     {
-        Ogre::SceneNode* node;     ///< followed when not null; not owned
-        Ogre::Vector3 point;       ///< the anchor when there is no node
-        WorldGuiElement* element;  ///< not owned
+        Ogre::SceneNode* node;    ///< followed when not null; not owned
+        Ogre::Vector3 point;      ///< the anchor when there is no node
+        WorldGuiElement* element; ///< not owned
     };
 
     /// Over the camera's view and the GUI platform, neither owned.

@@ -1,10 +1,10 @@
 #include "game/work/Activity.h"
 
 #include "game/core/CheckedTextIArchive.h"
+#include "game/core/SavedCollection.h"
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameDesignData.h"
 #include "game/present/AnimationBlock.h"
-#include "game/core/SavedCollection.h"
 #include "game/work/Job.h"
 #include "game/work/Worker.h"
 #include "qor/QorAssert.h"
@@ -198,7 +198,7 @@ float Activity::getProgress() const
 }
 
 float Activity::getCycleDuration(const Worker* worker, const ActivityProgressAnim& anim, AnimationStep& step,
-                                  AnimationBlock& block) const
+                                 AnimationBlock& block) const
 {
     worker->makeAnimationStep(anim, step);
     block.addStep(step);

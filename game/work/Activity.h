@@ -159,19 +159,19 @@ public:
 private:
     const ActivityTypeInfo* mpInfo = nullptr; ///< what the activity is; null only while loading
     ActivityState mState = AS_READY;
-    std::vector<Activity*> mTriggers;        ///< prerequisites of the same job, not owned
-    Job* mpOwner = nullptr;                  ///< the job that owns it
-    bool mIsTask = true;                     ///< finishing it counts toward the job's progress
-    float mUnfTime = 0.0f;                   ///< seconds still to work
-    float mTime = 0.0f;                      ///< seconds planned in all
-    int mTag = 0;                            ///< the builder's own index, to find it again
-    bool mFinEvt = false;                    ///< the job has handled its finish
-    std::vector<ActivitySpot*> mSpots;       ///< owned
-    ActivitySpot mStartSpot;                 ///< where the worker starts; valid when mHasStartSpot
+    std::vector<Activity*> mTriggers;  ///< prerequisites of the same job, not owned
+    Job* mpOwner = nullptr;            ///< the job that owns it
+    bool mIsTask = true;               ///< finishing it counts toward the job's progress
+    float mUnfTime = 0.0f;             ///< seconds still to work
+    float mTime = 0.0f;                ///< seconds planned in all
+    int mTag = 0;                      ///< the builder's own index, to find it again
+    bool mFinEvt = false;              ///< the job has handled its finish
+    std::vector<ActivitySpot*> mSpots; ///< owned
+    ActivitySpot mStartSpot;           ///< where the worker starts; valid when mHasStartSpot
     bool mHasStartSpot = false;
-    ActivityGroup* mpGroup = nullptr;        ///< the group it belongs to, or null
-    float mWalkDist = 0.0f;                  ///< distance walked while it is worked
-    float mTimePlan = 0.0f;                  ///< planned seconds
+    ActivityGroup* mpGroup = nullptr; ///< the group it belongs to, or null
+    float mWalkDist = 0.0f;           ///< distance walked while it is worked
+    float mTimePlan = 0.0f;           ///< planned seconds
 };
 
 /** Activities of a job that one worker works through alone, such as the

@@ -120,7 +120,7 @@ private:
     const AnimList& mFatigue;
     std::map<int, AnimList> mDrawn; ///< fatigue animations by work position, in draw order
     bool mFirstOnly = false;
-    bool mInserted = false;         ///< the once-only insertion is done
+    bool mInserted = false; ///< the once-only insertion is done
 };
 
 } // namespace
@@ -196,7 +196,8 @@ float ActivityAnimPlanner::planCycles(const Activity* act, const Worker* worker,
         }
         if (walkAnimDist <= 0)
             throwPlanError(act, kNoWalkingAnimLine,
-                           "progressAnims has no walking animation, walkDist(" + number(walkDist) + ") cannot be walked");
+                           "progressAnims has no walking animation, walkDist(" + number(walkDist) +
+                               ") cannot be walked");
         const float walkCycles = std::ceil(walkDist / walkAnimDist);
         if (!(walkCycles >= 1.0f && walkCycles <= kCycleCountLimit))
             throwPlanError(act, kWalkingCyclesLine,

@@ -69,8 +69,7 @@ void dropFromHand(Character* chr, bool left)
 void putInHand(Character* chr, Ogre::Entity* entity, bool left, const Ogre::Quaternion& orientation, float scale)
 {
     dropFromHand(chr, left);
-    chr->attachTool(entity, left ? Character::HT_LEFT : Character::HT_RIGHT, orientation, scale,
-                    Ogre::Vector3::ZERO);
+    chr->attachTool(entity, left ? Character::HT_LEFT : Character::HT_RIGHT, orientation, scale, Ogre::Vector3::ZERO);
 }
 
 /// A new tool of the job factory in the hand, upright and at full size.

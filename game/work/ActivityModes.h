@@ -93,9 +93,9 @@ public:
 private:
     void finishWalk();
     void moveBy(float distance);
-    bool mWalking = false;       ///< a walking step plays
-    float mDistanceLeft = 0.0f;  ///< of that step, in units
-    FaceHint mGround;            ///< where the walk last found the ground
+    bool mWalking = false;      ///< a walking step plays
+    float mDistanceLeft = 0.0f; ///< of that step, in units
+    FaceHint mGround;           ///< where the walk last found the ground
 };
 
 /** Rock picking: walks like the field work and, at the pick, lifts the stone
@@ -184,8 +184,8 @@ public:
 
 private:
     Ogre::Entity* makeFruit() const;
-    std::string mLastEvent;            ///< the argument of the last "work" event
-    OrchardWork* mpOrchard = nullptr;  ///< bound by the orchard; not owned
+    std::string mLastEvent;           ///< the argument of the last "work" event
+    OrchardWork* mpOrchard = nullptr; ///< bound by the orchard; not owned
 };
 
 /** The mode an activity of the named type is played with, owned by the

@@ -163,9 +163,8 @@ void GoRegularWorkAssignment::onWalkDone(WorkerState* state)
         finish();
         return;
     }
-    const WorkerTask::GoToTask* goTo = walk->getKind() == WorkerTask::TK_GO_TO
-        ? static_cast<const WorkerTask::GoToTask*>(walk.get())
-        : nullptr;
+    const WorkerTask::GoToTask* goTo =
+        walk->getKind() == WorkerTask::TK_GO_TO ? static_cast<const WorkerTask::GoToTask*>(walk.get()) : nullptr;
     if (walk->getState() != WorkerTask::FINISHED || (goTo && goTo->hasFailedLeg()))
     {
         // A walk that ended short of the entry is no arrival.
@@ -266,8 +265,8 @@ void GoRegularWorkAssignment::nextActivity(WorkerState* previous)
 
     const Ogre::Vector2& spot = mpActSpot->getPosition();
     const Ogre::Vector2 facing = mpActSpot->getDirection() != Ogre::Vector2::ZERO
-        ? mpActSpot->getDirection()
-        : (spot - worker->getPosition2D()).normalisedCopy();
+                                     ? mpActSpot->getDirection()
+                                     : (spot - worker->getPosition2D()).normalisedCopy();
     const Ogre::Vector2& toolPos = mpActivity->getInfo()->staticToolPos;
     mWalkCP.setTarget(spot, facing, Ogre::Vector3(toolPos.x, 0.0f, toolPos.y));
     if (mWalkCP.isReached(worker))

@@ -98,26 +98,25 @@ private:
     /// The work manager still holds the workplace (no manager: taken as held).
     bool isPlaceHeld() const;
 
-    WorkerWalkCP mWalkCP;                       ///< walks to the activity's spot
-    WorkerActivity mActivityState;              ///< works the activity
-    ActivityInTransition mInTransition;         ///< the activity type's in-animation
-    ActivityOutTransition mOutTransition;       ///< the activity type's out-animation
-    int mAfterOutTransition = AFTER_LEAVE;      ///< what the out-transition leads to
-    Workplace* mpPlace;                         ///< where the work is; null once the manager dropped it
-    Workplace::Id mPlaceId;                     ///< its id, by which the manager is asked whether it still exists
-    Job* mpJob = nullptr;                       ///< the job worked on and listened to, or null
-    Activity* mpActivity = nullptr;             ///< the activity being worked, or null
-    ActivitySpot* mpActSpot = nullptr;          ///< its spot, or null
+    WorkerWalkCP mWalkCP;                           ///< walks to the activity's spot
+    WorkerActivity mActivityState;                  ///< works the activity
+    ActivityInTransition mInTransition;             ///< the activity type's in-animation
+    ActivityOutTransition mOutTransition;           ///< the activity type's out-animation
+    int mAfterOutTransition = AFTER_LEAVE;          ///< what the out-transition leads to
+    Workplace* mpPlace;                             ///< where the work is; null once the manager dropped it
+    Workplace::Id mPlaceId;                         ///< its id, by which the manager is asked whether it still exists
+    Job* mpJob = nullptr;                           ///< the job worked on and listened to, or null
+    Activity* mpActivity = nullptr;                 ///< the activity being worked, or null
+    ActivitySpot* mpActSpot = nullptr;              ///< its spot, or null
     const ActivityTypeInfo* mpWorkedType = nullptr; ///< type of the activity the activity state last worked
-    std::string mModeType;                      ///< type name the activity state's mode was made for; empty: none
-    bool mOnPlace = false;                      ///< the worker has arrived
-    bool mCountedOnPlace = false;               ///< arrived and not yet reported gone from the place
-    bool mLeaving = false;                      ///< the worker walks out
-    bool mLeaveRequested = false;               ///< leaving has begun (maybe with the out-transition)
-    bool mAbortHandled = false;                 ///< onAborted ran
-    bool mJoined = false;                       ///< in the workplace's worker list
-    WorkerTask::TaskPtr mpCurrentTask;          ///< the walk in or out, or null
+    std::string mModeType;                          ///< type name the activity state's mode was made for; empty: none
+    bool mOnPlace = false;                          ///< the worker has arrived
+    bool mCountedOnPlace = false;                   ///< arrived and not yet reported gone from the place
+    bool mLeaving = false;                          ///< the worker walks out
+    bool mLeaveRequested = false;                   ///< leaving has begun (maybe with the out-transition)
+    bool mAbortHandled = false;                     ///< onAborted ran
+    bool mJoined = false;                           ///< in the workplace's worker list
+    WorkerTask::TaskPtr mpCurrentTask;              ///< the walk in or out, or null
 };
-
 
 } // namespace Game

@@ -168,29 +168,29 @@ private:
     void findAttributes();
 
     WorkType mWorkType = W_NONE;
-    std::string mNameKey;                ///< empty: the work type's name
-    float mProgress = 0.0f;              ///< finished counted activities / counted activities
-    bool mFinished = false;              ///< set once by finish()
+    std::string mNameKey;   ///< empty: the work type's name
+    float mProgress = 0.0f; ///< finished counted activities / counted activities
+    bool mFinished = false; ///< set once by finish()
     /// An activity finished, or activities or counts changed, since the last update looked.
     bool mUnhandled = true;
-    std::vector<Activity*> mActivities;  ///< owned, in the order added
+    std::vector<Activity*> mActivities;     ///< owned, in the order added
     std::vector<ActivityGroup*> mActGroups; ///< owned
-    Workplace* mpPlace = nullptr;        ///< where it is installed; not owned
+    Workplace* mpPlace = nullptr;           ///< where it is installed; not owned
     /** The workplace's owner, kept beside the workplace: told every frame
         of every activity in progress, it is reached without a look into
         the workplace. */
     WorkplaceListener* mpProgressListener = nullptr;
-    int mTasks = 0;                      ///< activities counted toward the progress
-    int mFinTasks = 0;                   ///< finished activities that count
-    bool mOverride = false;              ///< added activities are not counted
-    int mCriticalLimit = 0;              ///< critical amount at which the job turns critical
-    int mCriticalAmount = 0;             ///< critical work gathered so far
-    int mCriticalRounds = 0;             ///< times the limit was met
-    bool mCriticalReached = false;       ///< the limit was met for good
-    WalkList<Listener> mListeners;       ///< not owned; may change while walked
+    int mTasks = 0;                                  ///< activities counted toward the progress
+    int mFinTasks = 0;                               ///< finished activities that count
+    bool mOverride = false;                          ///< added activities are not counted
+    int mCriticalLimit = 0;                          ///< critical amount at which the job turns critical
+    int mCriticalAmount = 0;                         ///< critical work gathered so far
+    int mCriticalRounds = 0;                         ///< times the limit was met
+    bool mCriticalReached = false;                   ///< the limit was met for good
+    WalkList<Listener> mListeners;                   ///< not owned; may change while walked
     std::map<Worker*, ActivityGroup*> mReservations; ///< worker -> the group he holds
-    bool mNoCash = false;                ///< the farm cannot pay what the job consumes
-    const JobAttributes* mpAttributes = nullptr; ///< the work type's row; null only while loading
+    bool mNoCash = false;                            ///< the farm cannot pay what the job consumes
+    const JobAttributes* mpAttributes = nullptr;     ///< the work type's row; null only while loading
 };
 
 } // namespace Game

@@ -114,7 +114,8 @@ Ogre::SceneNode* findPlantNode(Ogre::SceneNode* model, const std::string& plantN
     for (Ogre::Node* child : model->getChildren())
     {
         const std::string& name = child->getName();
-        if (name.size() >= plantName.size() && name.compare(name.size() - plantName.size(), plantName.size(), plantName) == 0)
+        if (name.size() >= plantName.size() &&
+            name.compare(name.size() - plantName.size(), plantName.size(), plantName) == 0)
             return static_cast<Ogre::SceneNode*>(child);
     }
     QOR_THROW("Can't find plant node: " + plantName + " in slot model: " + model->getName());

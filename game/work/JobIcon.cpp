@@ -9,9 +9,9 @@
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
+#include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreRay.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
@@ -32,7 +32,6 @@ const char* const JobIcon::kPictureEntitySuffix = "icon";
 const char* const JobIcon::kWorkersEntitySuffix = "workers";
 const char* const JobIcon::kPicturePass = "icon";
 
-
 namespace
 {
 
@@ -47,9 +46,7 @@ bool endsWith(const std::string& text, const std::string& end)
 
 } // namespace
 
-JobIcon::JobIcon(Ogre::SceneNode* rootNode)
-    : mpRootNode(rootNode)
-    , mFader(false)
+JobIcon::JobIcon(Ogre::SceneNode* rootNode) : mpRootNode(rootNode), mFader(false)
 {
     QOR_ASSERT(mpRootNode);
     mpBox.reset(OBB::fromSceneNode(mpRootNode));
@@ -79,7 +76,8 @@ JobIcon::~JobIcon()
     for (const std::string& name : {mWorkersMaterial, mIconMaterial})
     {
         if (!name.empty())
-            Ogre::MaterialManager::getSingleton().remove(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+            Ogre::MaterialManager::getSingleton().remove(name,
+                                                         Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     }
 }
 
@@ -348,9 +346,7 @@ const float QueryIcon::kGrowSeconds = 0.6f;
 const float QueryIcon::kShrinkSeconds = 0.5f;
 const char* const QueryIcon::kMeshFile = "misc_emptyplanicon.mesh";
 
-QueryIcon::QueryIcon(Ogre::SceneNode* node)
-    : mpNode(node)
-    , mFader(true)
+QueryIcon::QueryIcon(Ogre::SceneNode* node) : mpNode(node), mFader(true)
 {
     QOR_ASSERT(mpNode);
     mpNode->setVisible(false, true);

@@ -62,15 +62,15 @@ public:
         PF_BABY_CARE = 3,
     };
 
-    static const float kGrowSeconds;          ///< length of the growth when shown
-    static const float kShrinkSeconds;        ///< length of the shrink when hidden
-    static const float kSpinDegreesPerSecond; ///< turn of the kind picture while spinning
-    static const float kIdleIconScale;        ///< kind picture's scale while nobody works there
-    static const int kMaxFreePlaces;          ///< the workers mark counts up to this many
-    static const char* const kModelFile;      ///< the model the work manager instances
+    static const float kGrowSeconds;               ///< length of the growth when shown
+    static const float kShrinkSeconds;             ///< length of the shrink when hidden
+    static const float kSpinDegreesPerSecond;      ///< turn of the kind picture while spinning
+    static const float kIdleIconScale;             ///< kind picture's scale while nobody works there
+    static const int kMaxFreePlaces;               ///< the workers mark counts up to this many
+    static const char* const kModelFile;           ///< the model the work manager instances
     static const char* const kPictureEntitySuffix; ///< ending of the kind picture entity's name
     static const char* const kWorkersEntitySuffix; ///< ending of the workers mark entity's name
-    static const char* const kPicturePass;    ///< the pass whose texture unit 0 has the frames
+    static const char* const kPicturePass;         ///< the pass whose texture unit 0 has the frames
 
     /// The root node is the icon's own; the icon does not destroy it.
     explicit JobIcon(Ogre::SceneNode* rootNode);
@@ -138,10 +138,7 @@ public:
     const std::vector<Ogre::Entity*>& getEntities() override { return getOccludeeEntities(); }
     const std::vector<Ogre::Entity*>& getOccludeeEntities();
     /// See-through, the icon stays in the render-queue groups its entities report.
-    const std::vector<std::uint8_t>* getOccludedRenderQueueGroups() override
-    {
-        return &getOccludeeRenderQueueGroups();
-    }
+    const std::vector<std::uint8_t>* getOccludedRenderQueueGroups() override { return &getOccludeeRenderQueueGroups(); }
     const std::vector<Ogre::uint8>& getOccludeeRenderQueueGroups();
     /// Whether the icon takes part in the occlusion drawing now.
     bool isInOcclusion() const { return mInOcclusion; }
@@ -164,28 +161,28 @@ private:
     /// Gives the entity's first sub-entity a copy of its material under the name; returns the copy's name.
     std::string copyMaterial(Ogre::Entity* entity, const std::string& name);
 
-    bool mShownAllowed = true;         ///< the work manager lets job icons be drawn
-    bool mInOcclusion = false;         ///< listed with the occlusion manager
-    int mWorkType = 0;                 ///< W_* type of the job
-    bool mWorkTypePending = false;     ///< the picture must be updated when the icon next grows in
-    bool mShowWanted = false;          ///< the last request was to show (a show or a new work type)
+    bool mShownAllowed = true;     ///< the work manager lets job icons be drawn
+    bool mInOcclusion = false;     ///< listed with the occlusion manager
+    int mWorkType = 0;             ///< W_* type of the job
+    bool mWorkTypePending = false; ///< the picture must be updated when the icon next grows in
+    bool mShowWanted = false;      ///< the last request was to show (a show or a new work type)
     Display mDisplay = DS_HIDDEN;
-    Ogre::SceneNode* mpRootNode;       ///< the icon's node, not owned
-    Ogre::SceneNode* mpIconNode = nullptr;     ///< the kind picture's node
-    Ogre::Entity* mpWorkersEntity = nullptr;   ///< shows the free places
-    Ogre::Entity* mpIconEntity = nullptr;      ///< shows the kind
-    std::string mWorkersEntityName;    ///< to tell whether the entity still exists
-    std::string mIconEntityName;       ///< to tell whether the entity still exists
-    float mIconScale = 1.0f;           ///< the kind picture's scale for the last worker count
-    std::string mWorkersMaterial;      ///< name of the workers mark's own material
-    std::string mIconMaterial;         ///< name of the kind picture's own material
-    ScaleFader mFader;                 ///< the icon's own, updated by the icon
-    bool mSpinning = false;            ///< the kind picture turns
-    Workplace* mpWorkplace = nullptr;  ///< not owned
-    bool mDrawn = false;               ///< the visibility last applied to the nodes
-    std::vector<Ogre::Entity*> mOccludeeEntities;      ///< built on first request
+    Ogre::SceneNode* mpRootNode;                         ///< the icon's node, not owned
+    Ogre::SceneNode* mpIconNode = nullptr;               ///< the kind picture's node
+    Ogre::Entity* mpWorkersEntity = nullptr;             ///< shows the free places
+    Ogre::Entity* mpIconEntity = nullptr;                ///< shows the kind
+    std::string mWorkersEntityName;                      ///< to tell whether the entity still exists
+    std::string mIconEntityName;                         ///< to tell whether the entity still exists
+    float mIconScale = 1.0f;                             ///< the kind picture's scale for the last worker count
+    std::string mWorkersMaterial;                        ///< name of the workers mark's own material
+    std::string mIconMaterial;                           ///< name of the kind picture's own material
+    ScaleFader mFader;                                   ///< the icon's own, updated by the icon
+    bool mSpinning = false;                              ///< the kind picture turns
+    Workplace* mpWorkplace = nullptr;                    ///< not owned
+    bool mDrawn = false;                                 ///< the visibility last applied to the nodes
+    std::vector<Ogre::Entity*> mOccludeeEntities;        ///< built on first request
     std::vector<Ogre::uint8> mOccludeeRenderQueueGroups; ///< one per occludee entity
-    std::unique_ptr<OBB> mpBox;        ///< from the root node at construction
+    std::unique_ptr<OBB> mpBox;                          ///< from the root node at construction
 };
 
 /** The plain model over a planned tile content that asks the player for a
@@ -197,8 +194,8 @@ private:
 class QueryIcon final : public ScaleFader::Listener
 {
 public:
-    static const float kGrowSeconds;   ///< length of the growth when made visible
-    static const float kShrinkSeconds; ///< length of the shrink when made invisible
+    static const float kGrowSeconds;    ///< length of the growth when made visible
+    static const float kShrinkSeconds;  ///< length of the shrink when made invisible
     static const char* const kMeshFile; ///< the mesh the work manager attaches
 
     /// Takes the node over and hides it.
@@ -221,7 +218,7 @@ private:
     Ogre::SceneNode* mpNode; ///< owned, with its attached model
     bool mEnabled = true;
     bool mVisible = false;
-    ScaleFader mFader;       ///< registered with the gameplay hub
+    ScaleFader mFader; ///< registered with the gameplay hub
 };
 
 } // namespace Game

@@ -34,9 +34,9 @@
 #include <boost/serialization/nvp.hpp>
 
 #include <algorithm>
-#include <set>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Game
@@ -101,8 +101,7 @@ WorkManager::~WorkManager()
 Workplace* WorkManager::createWorkplace(int type, Ogre::SceneNode* node)
 {
     // Held until it is listed, so a workplace whose icons cannot be made is not lost.
-    std::unique_ptr<Workplace> workplace(
-        new Workplace(type, node ? node->getName() : std::string(), this, mpPicking));
+    std::unique_ptr<Workplace> workplace(new Workplace(type, node ? node->getName() : std::string(), this, mpPicking));
     createJobIcon(workplace.get(), node);
     if (type == Workplace::WT_TILE_CONTENT)
         createQueryIcon(workplace.get());

@@ -6,8 +6,8 @@
 
 #include <OgreVector.h>
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -226,14 +226,15 @@ private:
     static bool isBrowsable(const Worker* worker);
 
     std::list<Workplace*> mWorkplaces; ///< owned, in creation order
-    std::unordered_set<Workplace::Id> mWorkplaceIds; ///< of mWorkplaces, for the assignments that ask whether theirs is still there
+    std::unordered_set<Workplace::Id>
+        mWorkplaceIds; ///< of mWorkplaces, for the assignments that ask whether theirs is still there
     /// Listed workplaces whose job has something for the next step, by their step order.
     std::map<std::uint64_t, Workplace*> mStepDue;
-    std::uint64_t mLastStepOrder = 0;  ///< given to the workplace listed last
+    std::uint64_t mLastStepOrder = 0;    ///< given to the workplace listed last
     std::uint64_t mLastJobPostOrder = 0; ///< given to the job installed last; not saved
-    int mRestingWorkers = 0;           ///< workers with this manager whose state is resting
-    std::list<Worker*> mWorkers;       ///< owned, in creation order
-    WalkList<Worker> mUpdated;         ///< the same, as the frame walks them while an update may remove some
+    int mRestingWorkers = 0;             ///< workers with this manager whose state is resting
+    std::list<Worker*> mWorkers;         ///< owned, in creation order
+    WalkList<Worker> mUpdated;           ///< the same, as the frame walks them while an update may remove some
     JobFactory mJobFactory;
     std::unique_ptr<WorkManagerListener> mpListener; ///< owned; may be null
     bool mJobIconsShown = true;
@@ -242,12 +243,12 @@ private:
     TalkBubbles* mpBubbles;
     float mEatingInterval = 60.0f;
     std::function<void(CharacterTraits*)> mTraitsDropper;
-    CharacterManager* mpCharacters = nullptr;          ///< not owned; may be null
-    const WorkplaceSites* mpSites = nullptr;            ///< not owned; may be null
-    const IdleWorkRules* mpIdleWorkRules = nullptr;    ///< not owned; may be null
-    const Ogre::SceneNode* mpPlayground = nullptr;      ///< not owned; may be null
+    CharacterManager* mpCharacters = nullptr;                           ///< not owned; may be null
+    const WorkplaceSites* mpSites = nullptr;                            ///< not owned; may be null
+    const IdleWorkRules* mpIdleWorkRules = nullptr;                     ///< not owned; may be null
+    const Ogre::SceneNode* mpPlayground = nullptr;                      ///< not owned; may be null
     const WorkerTask::ChildSurroundings* mpChildSurroundings = nullptr; ///< not owned; may be null
-    std::unique_ptr<SceneFiles::ModelFile> mpJobIconModel; ///< read on the first job icon
+    std::unique_ptr<SceneFiles::ModelFile> mpJobIconModel;              ///< read on the first job icon
 };
 
 } // namespace Game

@@ -13,8 +13,8 @@
 #include "game/terrain/Dummy.h"
 #include "game/work/JobFactory.h"
 #include "game/work/TalkBubbles.h"
-#include "game/work/WorkerAssignment.h"
 #include "game/work/WorkManager.h"
+#include "game/work/WorkerAssignment.h"
 #include "game/work/WorkerState.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -43,7 +43,10 @@ const std::uint8_t kHairQueueNormal = 50;
 const Language* sLanguage = nullptr;
 const FarmHousing* sHousing = nullptr;
 
-bool isChildAge(const CharacterTraits* traits) { return traits->getAgeGroup() <= A_CHILD; }
+bool isChildAge(const CharacterTraits* traits)
+{
+    return traits->getAgeGroup() <= A_CHILD;
+}
 
 /// Destroys a tool taken off the figure: through the job factory that made it, else its scene.
 void destroyTool(Ogre::Entity* entity)
@@ -57,11 +60,20 @@ void destroyTool(Ogre::Entity* entity)
 }
 } // namespace
 
-void Worker::setLanguage(const Language* language) { sLanguage = language; }
+void Worker::setLanguage(const Language* language)
+{
+    sLanguage = language;
+}
 
-void Worker::setFarmHousing(const FarmHousing* housing) { sHousing = housing; }
+void Worker::setFarmHousing(const FarmHousing* housing)
+{
+    sHousing = housing;
+}
 
-const FarmHousing* Worker::getFarmHousing() { return sHousing; }
+const FarmHousing* Worker::getFarmHousing()
+{
+    return sHousing;
+}
 
 Worker::Worker(Character* chr, CharacterTraits* traits, TalkBubbles* bubbles)
     : mpCharacter(chr), mpTraits(traits), mpBubbles(bubbles)
@@ -81,7 +93,10 @@ Worker::Worker(Character* chr, CharacterTraits* traits, TalkBubbles* bubbles)
     mpDummy->setPosition(getPosition2D());
 }
 
-Worker::Worker() : mpDummy(new Dummy(kDummyRadius)) { mpDummy->setRouteState(Dummy::DRS_WORKER); }
+Worker::Worker() : mpDummy(new Dummy(kDummyRadius))
+{
+    mpDummy->setRouteState(Dummy::DRS_WORKER);
+}
 
 Worker::~Worker()
 {
@@ -273,11 +288,20 @@ bool Worker::isAbleToWork() const
     return mpTraits->getFatigueLevel() < kExhaustedFatigueLevel;
 }
 
-bool Worker::isResting() const { return getStateKind() == WS_RESTING; }
+bool Worker::isResting() const
+{
+    return getStateKind() == WS_RESTING;
+}
 
-int Worker::getStateKind() const { return mStateKind; }
+int Worker::getStateKind() const
+{
+    return mStateKind;
+}
 
-void Worker::forgetState() { setCurrentState(nullptr); }
+void Worker::forgetState()
+{
+    setCurrentState(nullptr);
+}
 
 void Worker::setCurrentState(WorkerState* state)
 {
@@ -298,9 +322,15 @@ void Worker::setManager(WorkManager* manager)
         mpManager->countResting(1);
 }
 
-bool Worker::isAssignmentAborted() const { return mpAssignment && mpAssignment->isAborted(); }
+bool Worker::isAssignmentAborted() const
+{
+    return mpAssignment && mpAssignment->isAborted();
+}
 
-Workplace* Worker::getCurrentWorkplace() const { return mpAssignment ? mpAssignment->getWorkplace() : nullptr; }
+Workplace* Worker::getCurrentWorkplace() const
+{
+    return mpAssignment ? mpAssignment->getWorkplace() : nullptr;
+}
 
 Ogre::Vector2 Worker::getPosition2D() const
 {
@@ -316,7 +346,10 @@ Ogre::Vector2 Worker::getDirection2D() const
     return Ogre::Vector2(direction.x, direction.z);
 }
 
-void Worker::setSelected(bool selected) { mSelected = selected; }
+void Worker::setSelected(bool selected)
+{
+    mSelected = selected;
+}
 
 void Worker::setVisible(bool visible)
 {
@@ -333,7 +366,8 @@ float Worker::getAnimationLength(const std::string& name) const
     // Activity types come from the design's files: one naming an animation the figure lacks is bad data.
     const Ogre::AnimationStateSet* states = mpCharacter->getBodyEntity()->getAllAnimationStates();
     if (!states || !states->hasAnimationState(name))
-        QOR_THROW("Worker animation not found: " + name + " (figure " + mpCharacter->getBodyEntity()->getMesh()->getName() + ")");
+        QOR_THROW("Worker animation not found: " + name + " (figure " +
+                  mpCharacter->getBodyEntity()->getMesh()->getName() + ")");
     return mpCharacter->getAnimationLength(name);
 }
 
@@ -394,11 +428,20 @@ void playOn(const Worker* worker, const std::string& templateName, int parts)
 }
 } // namespace
 
-void Worker::playEffect(const std::string& templateName) { playOn(this, templateName, EP_BOTH); }
+void Worker::playEffect(const std::string& templateName)
+{
+    playOn(this, templateName, EP_BOTH);
+}
 
-void Worker::playSound(const std::string& templateName) { playOn(this, templateName, EP_SOUND); }
+void Worker::playSound(const std::string& templateName)
+{
+    playOn(this, templateName, EP_SOUND);
+}
 
-void Worker::playParticles(const std::string& templateName) { playOn(this, templateName, EP_PARTICLES); }
+void Worker::playParticles(const std::string& templateName)
+{
+    playOn(this, templateName, EP_PARTICLES);
+}
 
 void Worker::say(const std::string& key, bool forced)
 {
@@ -541,7 +584,10 @@ void Worker::onFatigueLevelChanged(bool rose)
         playEffect("game_fatigueup");
 }
 
-void Worker::onFed(int moraleBonus) { say("food" + std::to_string(moraleBonus), false); }
+void Worker::onFed(int moraleBonus)
+{
+    say("food" + std::to_string(moraleBonus), false);
+}
 
 void Worker::onAgeGroupChanged(AgeType newGroup, bool looksChanged)
 {

@@ -37,10 +37,7 @@ struct AnimationStep;
     What jobs, activities and workplaces ask of a worker (position,
     direction, animation lengths, animation steps, cancelling) is virtual,
     so that logic tests can stand a worker in without a figure. */
-class Worker : public ActiveEntity,
-               public Character::AnimationListener,
-               public CharacterTraitsListener,
-               public Occludee
+class Worker : public ActiveEntity, public Character::AnimationListener, public CharacterTraitsListener, public Occludee
 {
 public:
     /// Radius of the worker's collision dummy.
@@ -192,20 +189,20 @@ private:
 
     bool mSelected = false;
     bool mVisible = true;
-    Character* mpCharacter = nullptr;     ///< not owned: the character manager owns it
-    CharacterTraits* mpTraits = nullptr;  ///< not owned
-    TalkBubbles* mpBubbles = nullptr;     ///< not owned; may be null
-    std::vector<Ogre::Entity*> mOccludeeEntities;  ///< body and head, gathered on first use
-    std::vector<std::uint8_t> mOccludedQueues;     ///< 80 per entity
-    std::unique_ptr<ScaleFader> mpFader;           ///< the highlight pop
-    bool mPopping = false;                         ///< the fader scales the figure
-    std::unique_ptr<Dummy> mpDummy;                ///< animals steer around it
+    Character* mpCharacter = nullptr;             ///< not owned: the character manager owns it
+    CharacterTraits* mpTraits = nullptr;          ///< not owned
+    TalkBubbles* mpBubbles = nullptr;             ///< not owned; may be null
+    std::vector<Ogre::Entity*> mOccludeeEntities; ///< body and head, gathered on first use
+    std::vector<std::uint8_t> mOccludedQueues;    ///< 80 per entity
+    std::unique_ptr<ScaleFader> mpFader;          ///< the highlight pop
+    bool mPopping = false;                        ///< the fader scales the figure
+    std::unique_ptr<Dummy> mpDummy;               ///< animals steer around it
     WorkManager* mpManager = nullptr;
-    std::unique_ptr<WorkerAssignment> mpAssignment;           ///< the current one, or null
-    std::deque<std::unique_ptr<WorkerAssignment>> mQueue;     ///< waiting to start, in order
-    WorkerState* mpState = nullptr;                           ///< not owned
+    std::unique_ptr<WorkerAssignment> mpAssignment;       ///< the current one, or null
+    std::deque<std::unique_ptr<WorkerAssignment>> mQueue; ///< waiting to start, in order
+    WorkerState* mpState = nullptr;                       ///< not owned
     int mStateKind = 0; ///< mpState's kind, WS_BLANK (0) without one: beside it for the step that looks at every worker
-    std::string mHint;                    ///< name and role text
+    std::string mHint;  ///< name and role text
     bool mHeadingForEntry = false;
     bool mLooksChanged = false;
     bool mMoodPending = false;

@@ -37,8 +37,9 @@ void logJourney(const WorkerTask::Journey& journey)
 {
     QOR::logMessage("", "getStartRoutePos: " + vectorText(journey.mFrom), QOR::LL_WARNING);
     QOR::logMessage("", "getFinishRoutePos: " + vectorText(journey.mTo), QOR::LL_WARNING);
-    QOR::logMessage("", std::string("routePosSet: ") + (journey.mSearchGraph ? "1" : "0") +
-                            " routeExactFinishPos: " + (journey.mToGoalExactly ? "1" : "0"),
+    QOR::logMessage("",
+                    std::string("routePosSet: ") + (journey.mSearchGraph ? "1" : "0") +
+                        " routeExactFinishPos: " + (journey.mToGoalExactly ? "1" : "0"),
                     QOR::LL_WARNING);
 }
 
@@ -73,7 +74,10 @@ bool walkFailed(const WorkerTask::BaseTask& task)
     return goTo && goTo->hasFailedLeg();
 }
 
-bool isWorkKind(int kind) { return kind == AK_REGULAR_WORK || kind == AK_ANIMAL_WORK || kind == AK_COOKING; }
+bool isWorkKind(int kind)
+{
+    return kind == AK_REGULAR_WORK || kind == AK_ANIMAL_WORK || kind == AK_COOKING;
+}
 } // namespace
 
 // WorkerAssignment
@@ -226,8 +230,7 @@ void GoIdleAssignment::onAborted(bool silent)
 
 void IdleAssignment::doStart(WorkerAssignment* previous)
 {
-    const bool mayStepAside =
-        previous && (previous->getKind() == AK_GO_IDLE || previous->getKind() == AK_FROM_HOUSE);
+    const bool mayStepAside = previous && (previous->getKind() == AK_GO_IDLE || previous->getKind() == AK_FROM_HOUSE);
     mpIdleTask = std::make_shared<WorkerTask::IdleTask>(this, getWorker(), mayStepAside);
     mMoodCountdown = 1.0f + 2.0f * QOR::rand01();
     mEatingTimer = 0.0f;

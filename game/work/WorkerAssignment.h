@@ -2,8 +2,8 @@
 
 #include "game/work/Job.h"
 #include "game/work/WorkerState.h"
-#include "game/work/Workplace.h"
 #include "game/work/WorkerTask.h"
+#include "game/work/Workplace.h"
 
 #include <OgreVector.h>
 
@@ -164,8 +164,8 @@ protected:
     void onAborted(bool silent) override;
 
 private:
-    Workplace* mpWorkplace;      ///< left on the way; null when none or once it is gone
-    Workplace::Id mWorkplaceId;  ///< its id, to see whether it is still there at the start
+    Workplace* mpWorkplace;     ///< left on the way; null when none or once it is gone
+    Workplace::Id mWorkplaceId; ///< its id, to see whether it is still there at the start
     WorkerTask::TaskPtr mpCurrentTask;
     Ogre::Vector2 mTarget;
 };

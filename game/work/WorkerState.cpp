@@ -250,8 +250,7 @@ void WorkerWalkCP::update(float dt)
     const float rest = (mTarget - position).length() - step;
     if (rest <= 0.0f)
     {
-        if (mFinalDirection.length() > kNoLength &&
-            !OgreUtils::turnNodeTowards(node, flat(mFinalDirection), maxTurn))
+        if (mFinalDirection.length() > kNoLength && !OgreUtils::turnNodeTowards(node, flat(mFinalDirection), maxTurn))
             return;
         chr->setPosition(groundPoint(mTarget, mGround));
         setDone(true);
@@ -270,8 +269,7 @@ void WorkerWalkCP::update(float dt)
         chr->setPosition(groundPoint(mTarget, mGround));
 }
 
-void WorkerWalkCP::setTarget(const Ogre::Vector2& position, const Ogre::Vector2& direction,
-                             const Ogre::Vector3& offset)
+void WorkerWalkCP::setTarget(const Ogre::Vector2& position, const Ogre::Vector2& direction, const Ogre::Vector3& offset)
 {
     mTarget = position;
     mFinalDirection = direction;
@@ -317,8 +315,8 @@ void WorkerWalkNav::update(float dt)
         if (mStartDirection.length() <= kNoLength)
             mTurned = true;
         else
-            mTurned = OgreUtils::turnNodeTowards(chr->getSceneNode(), flat(mStartDirection),
-                                                 kTurnRadiansPerSecond * dt);
+            mTurned =
+                OgreUtils::turnNodeTowards(chr->getSceneNode(), flat(mStartDirection), kTurnRadiansPerSecond * dt);
         return;
     }
     chr->setPosition(groundPoint(mpRoute->getPosition(), mGround));
@@ -651,8 +649,8 @@ void WorkerActivity::onActivate(WorkerState* previous)
     mExpGiven = false;
     mFatigueGiven = false;
     mRefresh = false;
-    const WorkRates rates =
-        GameRules::computeWorkRates(worker->getTraits(), mpJob->getWorkType(), mpActivityType, mpActivity->getTimePlan());
+    const WorkRates rates = GameRules::computeWorkRates(worker->getTraits(), mpJob->getWorkType(), mpActivityType,
+                                                        mpActivity->getTimePlan());
     mSpeed = rates.speed;
     mEfficiency = rates.efficiency;
     mFatigueAnimCount = rates.fatigueAnimCount;
@@ -770,9 +768,9 @@ void WorkerActivity::logFinishedActivity() const
     const Activity* act = mpActivity;
     const Job* job = act->getOwner();
     const ActivityTypeInfo* info = act->getInfo();
-    warn("Starting finished activity " + QOR::addressText(act) + " " + (info ? info->name : std::string("without TypeInfo")) +
-         " job: " + QOR::addressText(job) + " finished: " + flag(job && job->isFinished()) +
-         " grouped: " + flag(act->getGroup() != nullptr));
+    warn("Starting finished activity " + QOR::addressText(act) + " " +
+         (info ? info->name : std::string("without TypeInfo")) + " job: " + QOR::addressText(job) +
+         " finished: " + flag(job && job->isFinished()) + " grouped: " + flag(act->getGroup() != nullptr));
     const Workplace* place = job ? job->getWorkplace() : nullptr;
     if (place)
     {
@@ -913,8 +911,8 @@ void attachActivityTools(Worker* worker, const Activity* activity)
     if (!info->leftTool.empty())
     {
         factory.destroyToolEntity(chr->detachTool(true));
-        chr->attachTool(factory.createToolEntity(info->leftTool), Character::HT_LEFT, Ogre::Quaternion::IDENTITY,
-                        scale, Ogre::Vector3::ZERO);
+        chr->attachTool(factory.createToolEntity(info->leftTool), Character::HT_LEFT, Ogre::Quaternion::IDENTITY, scale,
+                        Ogre::Vector3::ZERO);
     }
     if (!info->rightTool.empty())
     {

@@ -228,8 +228,8 @@ public:
     static void setCursor(CursorGround* cursor);
 
 private:
-    static CursorGround* spCursor;       ///< the interface's cursor, or null
-    CursorGround* mpCursor = nullptr;    ///< taken at activation
+    static CursorGround* spCursor;    ///< the interface's cursor, or null
+    CursorGround* mpCursor = nullptr; ///< taken at activation
     Ogre::AnimationState* mpLeftPose = nullptr;
     Ogre::AnimationState* mpRightPose = nullptr;
 };
@@ -269,9 +269,9 @@ public:
 private:
     void createBaby();
     bool mBodyOne = true;
-    Ogre::Entity* mpBabyEntity = nullptr;  ///< owned; made at the first activation
+    Ogre::Entity* mpBabyEntity = nullptr;                           ///< owned; made at the first activation
     Ogre::Quaternion mBabyOrientation = Ogre::Quaternion::IDENTITY; ///< in the hand
-    Ogre::Vector3 mBabyPosition = Ogre::Vector3::ZERO;               ///< in the hand
+    Ogre::Vector3 mBabyPosition = Ogre::Vector3::ZERO;              ///< in the hand
     Cache mCache;
 };
 

@@ -389,8 +389,8 @@ std::shared_ptr<GoToBorder> GoToBorder::approachEntry(TaskManager* manager, Work
     return approach(manager, worker, workplace, direct, 1.0f, 2.0f);
 }
 
-std::shared_ptr<GoToBorder> GoToBorder::approachEntryWide(TaskManager* manager, Worker* worker,
-                                                          Workplace* workplace, bool direct)
+std::shared_ptr<GoToBorder> GoToBorder::approachEntryWide(TaskManager* manager, Worker* worker, Workplace* workplace,
+                                                          bool direct)
 {
     // Wider in: the last steps keep further out from the entry.
     return approach(manager, worker, workplace, direct, 2.0f, 1.5f);
@@ -617,8 +617,7 @@ void IdleTask::onStateDone(WorkerState* state)
 void IdleTask::onWorkerIdle()
 {
     // Between two idle animations only: a turn does not cut one short.
-    if (getWorker()->getCurrentState() == &mIdleState && !mSteppingAside && !mTurningToCamera &&
-        mCameraTimer <= 0.0f)
+    if (getWorker()->getCurrentState() == &mIdleState && !mSteppingAside && !mTurningToCamera && mCameraTimer <= 0.0f)
         checkCamera();
 }
 

@@ -223,8 +223,8 @@ public:
 
     static std::shared_ptr<GoToBorder> approachEntry(TaskManager* manager, Worker* worker, Workplace* workplace,
                                                      bool direct);
-    static std::shared_ptr<GoToBorder> approachEntryWide(TaskManager* manager, Worker* worker,
-                                                         Workplace* workplace, bool direct);
+    static std::shared_ptr<GoToBorder> approachEntryWide(TaskManager* manager, Worker* worker, Workplace* workplace,
+                                                         bool direct);
     static std::shared_ptr<GoToBorder> walkToEntry(TaskManager* manager, Worker* worker, Workplace* workplace);
     Entry* getEntry() const { return mpEntry; }
     GoToTask* getGoToTask() const { return mpGoToTask.get(); }
@@ -235,8 +235,8 @@ private:
     static Entry* findEntry(Worker* worker, Workplace* workplace);
     /** Up to the entry: on the graph to its node, then through two points
         out along the waiting offset (scaled), then to the waiting spot. */
-    static std::shared_ptr<GoToBorder> approach(TaskManager* manager, Worker* worker, Workplace* workplace,
-                                                bool direct, float entryOffset, float waitOffset);
+    static std::shared_ptr<GoToBorder> approach(TaskManager* manager, Worker* worker, Workplace* workplace, bool direct,
+                                                float entryOffset, float waitOffset);
     void start(const Journey& journey);
     std::shared_ptr<GoToTask> mpGoToTask;
     Entry* mpEntry = nullptr;
@@ -260,8 +260,8 @@ public:
 
 private:
     WorkerActivity mActivityState;
-    Activity* mpActivity;                ///< not owned; not read once the task has finished
-    const ActivityTypeInfo* mpInfo;      ///< the activity's type (design data), or null
+    Activity* mpActivity;           ///< not owned; not read once the task has finished
+    const ActivityTypeInfo* mpInfo; ///< the activity's type (design data), or null
     ActivityInTransition mActivityInTranState;
     ActivityOutTransition mActivityOutTranState;
 };
@@ -348,8 +348,8 @@ private:
     WorkerIdle mIdleState;
     WorkerWalkCP mStepState;
     WorkerResting mRestState;
-    const Route* mpLastRoute = nullptr;                 ///< the route last stepped aside for (or looked at)
-    std::vector<Coll::CircleArea*> mCircleAreas;        ///< the terrain's; no stepping aside inside them
+    const Route* mpLastRoute = nullptr;          ///< the route last stepped aside for (or looked at)
+    std::vector<Coll::CircleArea*> mCircleAreas; ///< the terrain's; no stepping aside inside them
     float mStepTimer = 0.0f;
 };
 
@@ -385,8 +385,7 @@ private:
 class TurnAndAnim : public BaseTask
 {
 public:
-    TurnAndAnim(TaskManager* manager, Worker* pWorker, const Ogre::Vector2& direction,
-                const std::string& animation);
+    TurnAndAnim(TaskManager* manager, Worker* pWorker, const Ogre::Vector2& direction, const std::string& animation);
     ~TurnAndAnim() override;
     int getKind() const override { return TK_TURN_AND_ANIM; }
     void onStateDone(WorkerState* state) override;
@@ -453,11 +452,11 @@ private:
     void react(const Ogre::Vector2& towards, const std::string& animation);
     void wander();
 
-    WorkManager* mpWorkManager = nullptr;               ///< the child's, or null
-    const ChildSurroundings* mpSurroundings = nullptr;  ///< the work manager's, or null
+    WorkManager* mpWorkManager = nullptr;              ///< the child's, or null
+    const ChildSurroundings* mpSurroundings = nullptr; ///< the work manager's, or null
     float mCheckTimer = 0.0f;
-    TaskPtr mpCurrent;                                  ///< a GoAndIdle or a TurnAndAnim
-    const Ogre::SceneNode* mpPlayground = nullptr;      ///< the work manager's, or null
+    TaskPtr mpCurrent;                             ///< a GoAndIdle or a TurnAndAnim
+    const Ogre::SceneNode* mpPlayground = nullptr; ///< the work manager's, or null
     bool mNearWorker = false;
     bool mNearAnimal = false;
     bool mNearFlowers = false;

@@ -531,8 +531,9 @@ std::vector<Entry*> Workplace::getAvailableEntriesByDistance(const Ogre::Vector2
         if (entry->isAvailable() && distance < kEntryReach)
             near.emplace_back(distance, entry);
     }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const std::pair<float, Entry*>& a, const std::pair<float, Entry*>& b) { return a.first < b.first; });
+    std::stable_sort(
+        near.begin(), near.end(),
+        [](const std::pair<float, Entry*>& a, const std::pair<float, Entry*>& b) { return a.first < b.first; });
     std::vector<Entry*> entries;
     entries.reserve(near.size());
     for (const auto& item : near)

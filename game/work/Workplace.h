@@ -84,11 +84,11 @@ private:
 
     void buildSpots(const Ogre::Vector2& offset);
 
-    NavNode* mpNavNode;                                   ///< owned; linked into the graph
-    std::array<WaitingSpot, kWaitingSpots> mSpots;        ///< built once
-    bool mOrientNotSet;                                   ///< made without an orientation
+    NavNode* mpNavNode;                            ///< owned; linked into the graph
+    std::array<WaitingSpot, kWaitingSpots> mSpots; ///< built once
+    bool mOrientNotSet;                            ///< made without an orientation
     Ogre::Quaternion mOrientation = Ogre::Quaternion::IDENTITY;
-    float mWeight;                                        ///< the owner's value, kept for it
+    float mWeight; ///< the owner's value, kept for it
 };
 
 /** A place where workers do work: a planned tile content, the farmhouse,
@@ -250,20 +250,20 @@ private:
     void refreshWorkerCount();
     void deleteEntries();
 
-    const Id mId;                          ///< unique in the run; not saved
-    int mType = 0;                         ///< one of Type
-    Job* mpJob = nullptr;                  ///< owned, or null
-    std::string mNodeName;                 ///< the owner's node carrying the job icon; empty once the icon is destroyed
-    WorkManager* mpManager = nullptr;      ///< created it
-    std::uint64_t mStepOrder = 0;          ///< given by the manager when it lists the workplace
-    std::uint64_t mJobPostOrder = 0;       ///< the manager's posting order of the current job; not saved
-    std::vector<Entry*> mEntries;          ///< owned
-    JobIcon* mpJobIcon = nullptr;          ///< owned, or null
-    QueryIcon* mpQueryIcon = nullptr;      ///< owned, or null
+    const Id mId;                     ///< unique in the run; not saved
+    int mType = 0;                    ///< one of Type
+    Job* mpJob = nullptr;             ///< owned, or null
+    std::string mNodeName;            ///< the owner's node carrying the job icon; empty once the icon is destroyed
+    WorkManager* mpManager = nullptr; ///< created it
+    std::uint64_t mStepOrder = 0;     ///< given by the manager when it lists the workplace
+    std::uint64_t mJobPostOrder = 0;  ///< the manager's posting order of the current job; not saved
+    std::vector<Entry*> mEntries;     ///< owned
+    JobIcon* mpJobIcon = nullptr;     ///< owned, or null
+    QueryIcon* mpQueryIcon = nullptr; ///< owned, or null
     WorkplaceListener* mpListener = nullptr; ///< the owner; not owned; null once its use ended
-    int mNumWorkersOnPlace = 0;            ///< arrived and not left; never below 0
-    std::vector<Worker*> mWorkers;         ///< assigned, in the order added; not owned
-    PickableRegistry* mpPicking = nullptr; ///< where the job icon can be picked; not owned
+    int mNumWorkersOnPlace = 0;              ///< arrived and not left; never below 0
+    std::vector<Worker*> mWorkers;           ///< assigned, in the order added; not owned
+    PickableRegistry* mpPicking = nullptr;   ///< where the job icon can be picked; not owned
 };
 
 } // namespace Game

@@ -40,17 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (size_t i = 0; i < keys.size(); ++i)
             {
                 FuzzSupport::findingIf(!std::isfinite(keys[i].time), "a key time that is not finite was kept");
-                FuzzSupport::findingIf(i > 0 && !(keys[i].time > keys[i - 1].time), "key times that do not rise were kept");
+                FuzzSupport::findingIf(i > 0 && !(keys[i].time > keys[i - 1].time),
+                                       "key times that do not rise were kept");
                 FuzzSupport::findingIf(!inUnitRange(keys[i].ambient) || !inUnitRange(keys[i].sun),
-                          "a colour outside 0 to 1 was kept");
+                                       "a colour outside 0 to 1 was kept");
             }
         }
         for (const auto& entry : definitions.getCloudsInfos())
         {
             const Game::CloudsInfo& clouds = *entry.second;
-            FuzzSupport::findingIf(!std::isfinite(clouds.speed) || clouds.speed < 0.0f, "a cloud speed out of range was kept");
+            FuzzSupport::findingIf(!std::isfinite(clouds.speed) || clouds.speed < 0.0f,
+                                   "a cloud speed out of range was kept");
             FuzzSupport::findingIf(!(std::isfinite(clouds.textureWorldSize) && clouds.textureWorldSize > 0.0f),
-                      "a cloud texture size out of range was kept");
+                                   "a cloud texture size out of range was kept");
             FuzzSupport::findingIf(clouds.texture.empty(), "clouds without a texture were kept");
         }
     });

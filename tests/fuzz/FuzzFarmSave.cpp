@@ -13,9 +13,9 @@
 #include "game/play/Farm.h"
 #include "tests/fuzz/FuzzDriver.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tests/support/OgreTestEnv.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/play/SavedFarmSeeds.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <cstdio>
 #include <sstream>

@@ -32,7 +32,8 @@ std::size_t readGlyphSheetDefinition(const std::string& input, VelGui::GlyphShee
         if (key == "size")
             spec.points = std::strtof(line.c_str() + line.find("size") + 4, nullptr);
         else if (key == "resolution")
-            spec.dotsPerInch = static_cast<unsigned>(std::strtoul(line.c_str() + line.find("resolution") + 10, nullptr, 10));
+            spec.dotsPerInch =
+                static_cast<unsigned>(std::strtoul(line.c_str() + line.find("resolution") + 10, nullptr, 10));
         else if (key == "code_points")
         {
             if (!codePointsGiven)
@@ -46,7 +47,8 @@ std::size_t readGlyphSheetDefinition(const std::string& input, VelGui::GlyphShee
                 if (dash == std::string::npos)
                     continue;
                 const auto first = static_cast<Ogre::Font::CodePoint>(std::strtoul(range.c_str(), nullptr, 10));
-                const auto last = static_cast<Ogre::Font::CodePoint>(std::strtoul(range.c_str() + dash + 1, nullptr, 10));
+                const auto last =
+                    static_cast<Ogre::Font::CodePoint>(std::strtoul(range.c_str() + dash + 1, nullptr, 10));
                 spec.ranges.push_back(Ogre::Font::CodePointRange(first, last));
             }
         }

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<Ogre::OverlaySystem> sOverlays(new Ogre::OverlaySystem());
     FuzzSupport::expectUsedOrRefused([&] {
         Game::ScriptErrorLog errors;
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(
-            "fuzz.overlay", const_cast<std::uint8_t*>(data), size, false, true));
+        Ogre::DataStreamPtr stream(
+            new Ogre::MemoryDataStream("fuzz.overlay", const_cast<std::uint8_t*>(data), size, false, true));
         errors.parseScript(stream, Ogre::RGN_DEFAULT);
     });
     Ogre::OverlayManager::getSingleton().destroyAll();

@@ -22,13 +22,12 @@ namespace ProfileDbFuzz
 {
 
 /// The design data the profiles join: ranks 0 to 30 and the bundled scenarios' ids.
-const char* const kDesignTables =
-    "CREATE TABLE ranks (id INTEGER PRIMARY KEY, points INTEGER);"
-    "CREATE TABLE scenarios (id INTEGER PRIMARY KEY);"
-    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
-    "INSERT INTO ranks SELECT i, i * 100 FROM n;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
-    "INSERT INTO scenarios SELECT i FROM n;";
+const char* const kDesignTables = "CREATE TABLE ranks (id INTEGER PRIMARY KEY, points INTEGER);"
+                                  "CREATE TABLE scenarios (id INTEGER PRIMARY KEY);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                                  "INSERT INTO ranks SELECT i, i * 100 FROM n;"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
+                                  "INSERT INTO scenarios SELECT i FROM n;";
 
 std::string profileSchemaText()
 {

@@ -99,8 +99,7 @@ void headlessOgre()
     Ogre::MaterialManager::getSingleton().initialise();
 }
 
-void writeScratchResource(const std::string& name, const std::uint8_t* data, std::size_t size,
-                          const std::string& group)
+void writeScratchResource(const std::string& name, const std::uint8_t* data, std::size_t size, const std::string& group)
 {
     const std::string groupName = group.empty() ? std::string(Ogre::RGN_DEFAULT) : group;
     static const std::string sFolders = scratchFolder() + "resources";

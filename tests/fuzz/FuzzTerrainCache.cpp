@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     const bool wholeFile = input.compare(0, 7, "ORVTERR") == 0;
     const std::string file = wholeFile ? input : Game::sealTerrainCache(input);
-    const std::string path = FuzzSupport::writeScratchFile(
-        "terrain.cache", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    const std::string path =
+        FuzzSupport::writeScratchFile("terrain.cache", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     FuzzSupport::expectUsedOrRefused([&] {
         Game::Terrain terrain;
         terrain.loadCache(path);

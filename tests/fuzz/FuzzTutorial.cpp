@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GameEnums::init();
     const std::string path = FuzzSupport::writeScratchFile("fuzz_tutorial.xml", data, size);
     FuzzSupport::expectUsedOrRefused([&] {
-        const std::vector<std::unique_ptr<Game::TutorialLesson>> lessons = Game::TutorialLesson::loadFile(path, nullptr);
+        const std::vector<std::unique_ptr<Game::TutorialLesson>> lessons =
+            Game::TutorialLesson::loadFile(path, nullptr);
         std::set<std::string> names;
         for (const auto& lesson : lessons)
         {

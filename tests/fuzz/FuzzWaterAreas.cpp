@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     FuzzSupport::expectUsedOrRefused([&] {
         const std::vector<Game::WaterAreaDefinition> ponds = Game::readWaterAreaFile(text, "fuzz.water");
-        FuzzSupport::findingIf(ponds.size() > Game::kMaxWaterAreas, "more water areas were kept than the reader allows");
+        FuzzSupport::findingIf(ponds.size() > Game::kMaxWaterAreas,
+                               "more water areas were kept than the reader allows");
         for (const Game::WaterAreaDefinition& pond : ponds)
         {
             FuzzSupport::findingIf(pond.fieldSet < 0 || pond.fieldSet > 9, "a water area's field set is not a digit");

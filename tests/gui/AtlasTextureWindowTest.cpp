@@ -3,10 +3,10 @@
 #include "qor/QorFile.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreTextureManager.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -31,10 +31,7 @@ protected:
         groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", kAtlasGroup);
     }
 
-    void TearDown() override
-    {
-        Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(kAtlasGroup);
-    }
+    void TearDown() override { Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(kAtlasGroup); }
 };
 
 } // namespace

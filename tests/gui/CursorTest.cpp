@@ -65,11 +65,11 @@ TEST(CursorFile, ReadsTheGamesCursor)
     EXPECT_EQ(info.states[2].name, "idle_to_pointing");
     EXPECT_FALSE(info.states[2].loop);
     EXPECT_TRUE(info.states[0].loop);
-    for (const char* state : {"idle", "pointing", "hint", "dragging", "work", "flowerbed", "scroll_left", "scroll_right",
-                              "scroll_up", "scroll_down"})
-        EXPECT_TRUE(std::any_of(info.states.begin(), info.states.end(),
-                                [&](const CursorStateInfo& s) { return s.name == state; }))
-            << state;
+    for (const char* state : {"idle", "pointing", "hint", "dragging", "work", "flowerbed", "scroll_left",
+                              "scroll_right", "scroll_up", "scroll_down"})
+        EXPECT_TRUE(std::any_of(info.states.begin(), info.states.end(), [&](const CursorStateInfo& s) {
+            return s.name == state;
+        })) << state;
 }
 
 TEST(CursorFile, ATextEndingInsideACharacterIsNotReadPastItsEnd)
@@ -82,8 +82,7 @@ TEST(CursorFile, ATextEndingInsideACharacterIsNotReadPastItsEnd)
     // the parser steps over a character by its lead byte alone.
     std::string text = "<!--\xec" + std::string("\0\0-->", 5) + good.str();
     text.resize(5);
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { parseCursorFile(text, "c.xml"); }).rfind("Bad cursor file c.xml: ", 0),
-              0u);
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { parseCursorFile(text, "c.xml"); }).rfind("Bad cursor file c.xml: ", 0), 0u);
 }
 
 TEST(CursorFile, RefusesBadFilesNamingThem)
@@ -95,7 +94,8 @@ TEST(CursorFile, RefusesBadFilesNamingThem)
         {"<c sizeX=\"8\"/>", "a cursor set lacks \"material\""},
         {set + "<s name=\"a\" startFrame=\"0\" endFrame=\"x\" frameRate=\"1\" loop=\"true\"/></c>",
          "state a has a bad \"endFrame\": 'x'"},
-        {set + "<s name=\"a\" startFrame=\"-1\" endFrame=\"0\" frameRate=\"1\" loop=\"true\"/></c>", "bad \"startFrame\""},
+        {set + "<s name=\"a\" startFrame=\"-1\" endFrame=\"0\" frameRate=\"1\" loop=\"true\"/></c>",
+         "bad \"startFrame\""},
         {set + "<s name=\"a\" startFrame=\"0\" endFrame=\"0\" frameRate=\"1\"/></c>", "state a lacks \"loop\""},
         {set + "<s startFrame=\"0\"/></c>", "a state lacks \"name\""},
         {set + "<s name=\"a\" startFrame=\"0\" endFrame=\"0\" frameRate=\"1\" loop=\"true\"/>"

@@ -164,10 +164,8 @@ TEST_F(ElementTest, LevelPicturesFillFromTheFirst)
         int level;
         std::vector<std::string> expected;
     } cases[] = {
-        {0, {"star_empty", "star_empty", "star_empty"}},
-        {1, {"star_half", "star_empty", "star_empty"}},
-        {4, {"star_full", "star_full", "star_empty"}},
-        {5, {"star_full", "star_full", "star_half"}},
+        {0, {"star_empty", "star_empty", "star_empty"}}, {1, {"star_half", "star_empty", "star_empty"}},
+        {4, {"star_full", "star_full", "star_empty"}},   {5, {"star_full", "star_full", "star_half"}},
         {6, {"star_full", "star_full", "star_full"}},
     };
     for (const Case& c : cases)
@@ -186,10 +184,16 @@ TEST(HalfSteps, StatesOfTheThreeIcons)
         int second;
         int states[3];
     } cases[] = {
-        {0, 0, {6, 6, 6}}, {1, 1, {4, 6, 6}}, {1, 2, {2, 6, 6}}, {2, 4, {1, 3, 6}},
-        {3, 6, {1, 2, 3}}, {6, 6, {1, 1, 1}}, {0, 3, {3, 5, 6}},
+        {0, 0, {6, 6, 6}},
+        {1, 1, {4, 6, 6}},
+        {1, 2, {2, 6, 6}},
+        {2, 4, {1, 3, 6}},
+        {3, 6, {1, 2, 3}},
+        {6, 6, {1, 1, 1}},
+        {0, 3, {3, 5, 6}},
         // A second value below the first counts as the first.
-        {3, 0, {1, 4, 6}}, {5, 1, {1, 1, 4}},
+        {3, 0, {1, 4, 6}},
+        {5, 1, {1, 1, 4}},
     };
     for (const Case& c : cases)
         for (int i = 0; i < 3; ++i)

@@ -1,3 +1,4 @@
+#include "game/core/GameplayHub.h"
 #include "gui/Control.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
@@ -6,7 +7,6 @@
 #include "gui/OgLayer.h"
 #include "gui/OgTextBox.h"
 #include "gui/Widget.h"
-#include "game/core/GameplayHub.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -360,7 +360,8 @@ TEST_F(GalleryWindow, AFontIsLoadedOnlyOnceATextAsksForIt)
     FontData* cyrillic = manager.findFontData("DejaVuSans_Cyrillic");
     ASSERT_TRUE(cyrillic);
     EXPECT_FALSE(cyrillic->isLoaded());
-    EXPECT_TRUE(cyrillic->getShadowMaterial(Ogre::ColourValue::Black)->getTechnique(0)->getPass(0)->hasFragmentProgram())
+    EXPECT_TRUE(
+        cyrillic->getShadowMaterial(Ogre::ColourValue::Black)->getTechnique(0)->getPass(0)->hasFragmentProgram())
         << "a shadow's clone is made of the loaded font's material";
     EXPECT_TRUE(fonts.getByName("DejaVuSans_Cyrillic", "Fonts")->isLoaded());
 }

@@ -37,7 +37,8 @@ GlyphSheetSpec spec(float points, Ogre::Font::CodePointRangeList ranges)
 
 TEST(GlyphSheet, EveryGlyphWithAPictureHasACellInsideTheSheet)
 {
-    const GlyphSheet sheet = paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{32, 126}, {160, 255}}));
+    const GlyphSheet sheet =
+        paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{32, 126}, {160, 255}}));
     EXPECT_EQ(sheet.pixels.size(), sheet.width * sheet.height * 2);
     // The blanks 32 and 160 have no picture.
     ASSERT_EQ(sheet.cells.size(), 95u + 96u - 2u);
@@ -105,7 +106,8 @@ TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
         {"taller than any sheet", font, spec(1e30f, {{32, 126}}), "Menu.ttf: can't be set to "},
         {"past Unicode", "", spec(12.0f, {{32, 4294967295u}}),
          "Menu.ttf: code point 4294967295 is past Unicode's last, 1114111"},
-        {"more than a sheet holds", "", spec(12.0f, Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111))),
+        {"more than a sheet holds", "",
+         spec(12.0f, Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111))),
          "Menu.ttf: more code points than a sheet of 8192 pixels a side holds"},
         // Tiny glyphs of every code point would fit a sheet, but walking them takes seconds.
         {"every code point at a size of one", font, spec(1.0f, {{0, 1114111}}),
@@ -148,8 +150,8 @@ TEST(GlyphSheet, GlyphsOutgrowingTheSheetAreRefusedQuickly)
 {
     std::string tiny;
     std::string problem;
-    ASSERT_TRUE(QOR::readWholeFile(OrvalenTest::sourceDir() + "/tests/fuzz/corpus/gui_glyph_sheet/tiny_font_huge_glyphs",
-                                   tiny, problem))
+    ASSERT_TRUE(QOR::readWholeFile(
+        OrvalenTest::sourceDir() + "/tests/fuzz/corpus/gui_glyph_sheet/tiny_font_huge_glyphs", tiny, problem))
         << problem;
     tiny = tiny.substr(tiny.find('\n') + 1); // its definition line: "size 150"
     const struct

@@ -3,7 +3,6 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreImage.h>
 #include <OgreMaterial.h>
 #include <OgrePass.h>
@@ -14,6 +13,7 @@
 #include <Overlay/OgreFont.h>
 #include <Overlay/OgreFontManager.h>
 #include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -217,8 +217,9 @@ TEST_F(GlyphSheetWindowTest, TextsOfAPaintedSheetDrawAsTheLayersPicturesDo)
         EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MIN), Ogre::FO_LINEAR);
         EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MAG), Ogre::FO_LINEAR);
         EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MIP), Ogre::FO_LINEAR) << "as the layers' atlases";
-        EXPECT_EQ(painted.getShadowMaterial(Ogre::ColourValue::Black)->getTechnique(0)->getPass(0)->getFragmentProgramName(),
-                  "Font/FP");
+        EXPECT_EQ(
+            painted.getShadowMaterial(Ogre::ColourValue::Black)->getTechnique(0)->getPass(0)->getFragmentProgramName(),
+            "Font/FP");
         EXPECT_FALSE(GlyphSheetPainter::drawsFromSheet(*engine));
         EXPECT_EQ(rendered.getMaterial()->getTechnique(0)->getPass(0)->getFragmentProgramName(), "Font/FP");
     }

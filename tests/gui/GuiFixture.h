@@ -22,14 +22,15 @@ const char* const kAtlas = "gallery.dds";
 
 /** One pane of a small layout: kind, name, size, position, the pane's
     children elements after "size" (picture, user data), as layout text. */
-inline std::string pane(const std::string& kind, const std::string& name, float w, float h, float x = 0,
-                        float y = 0, const std::string& rest = "", const std::string& attrs = "",
+inline std::string pane(const std::string& kind, const std::string& name, float w, float h, float x = 0, float y = 0,
+                        const std::string& rest = "", const std::string& attrs = "",
                         const std::string& anchor = "horizontal=\"Center\" vertical=\"Center\"", float angle = 0)
 {
     return "<pane kind=\"" + kind + "\" name=\"" + name + "\"" + attrs + "><comment/><anchor " + anchor +
            "/><translate x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-           "\" z=\"0\"/><rotate x=\"0\" y=\"0\" z=\"" + std::to_string(angle) + "\"/><scale x=\"1\" y=\"1\"/><size x=\"" +
-           std::to_string(w) + "\" y=\"" + std::to_string(h) + "\"/>" + rest + "</pane>";
+           "\" z=\"0\"/><rotate x=\"0\" y=\"0\" z=\"" + std::to_string(angle) +
+           "\"/><scale x=\"1\" y=\"1\"/><size x=\"" + std::to_string(w) + "\" y=\"" + std::to_string(h) + "\"/>" +
+           rest + "</pane>";
 }
 
 inline std::string picture(const std::string& texture)

@@ -58,8 +58,8 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        layer = build(layout(kBubbles, node("hint_text") + node("hint_entity") + node("gallery_btn_ok") +
-                                            node("stars")));
+        layer =
+            build(layout(kBubbles, node("hint_text") + node("hint_entity") + node("gallery_btn_ok") + node("stars")));
         hints().setCursor(&cursor);
         hints().setHintMaps(parseHintMap("gallery_btn_ok hint/ok stars hint/stars", "map.txt"));
         text = new Bubble();
@@ -128,8 +128,8 @@ TEST_F(HintTest, AShownBubbleLetsThePointerThroughToWhatItTellsAbout)
     const Ogre::Vector2 at = shown->getPane()->getWorldPosition();
     bool found = false;
     Ogre::Vector2 on;
-    for (const Ogre::Vector2& offset : {Ogre::Vector2(20, -10), Ogre::Vector2(-20, 10), Ogre::Vector2(20, 10),
-                                        Ogre::Vector2(-20, -10)})
+    for (const Ogre::Vector2& offset :
+         {Ogre::Vector2(20, -10), Ogre::Vector2(-20, 10), Ogre::Vector2(20, 10), Ogre::Vector2(-20, -10)})
         if (!found && shown->containsPoint(at.x + offset.x, at.y + offset.y))
         {
             on = at + offset;
@@ -240,7 +240,8 @@ TEST(HintManager, HintMapsSortNamesByKind)
     EXPECT_EQ(OrvalenTest::qorMessage([] { parseHintMap("a key b", "m.txt"); }),
               "Bad hint map m.txt: element b has no text key");
     HintManager manager;
-    EXPECT_NE(OrvalenTest::qorMessage([&] { manager.loadHintMap("/nonexistent/hintmap.txt"); })
-                  .find("Hint map /nonexistent/hintmap.txt"),
+    EXPECT_NE(OrvalenTest::qorMessage([&] {
+                  manager.loadHintMap("/nonexistent/hintmap.txt");
+              }).find("Hint map /nonexistent/hintmap.txt"),
               std::string::npos);
 }

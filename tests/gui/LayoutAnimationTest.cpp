@@ -113,8 +113,9 @@ TEST(LayoutAnimation, ATextEndingInsideACharacterIsNotReadPastItsEnd)
                                      "value=\"1\"/></x></p></t>");
     text.resize(5);
     LayoutAnimation animation;
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { RlanBuilder().buildFromText(text, "x.uia", &animation); })
-                  .rfind("Bad layout animation file x.uia: ", 0),
+    EXPECT_EQ(OrvalenTest::qorMessage([&] {
+                  RlanBuilder().buildFromText(text, "x.uia", &animation);
+              }).rfind("Bad layout animation file x.uia: ", 0),
               0u);
 }
 
@@ -152,8 +153,9 @@ TEST(LayoutAnimation, RefusesBadFilesNamingThem)
         EXPECT_NE(message.find("x.uia"), std::string::npos) << c.what;
     }
     LayoutAnimation animation;
-    EXPECT_NE(OrvalenTest::qorMessage([&] { RlanBuilder().build("/nonexistent/missing.uia", &animation); })
-                  .find("missing.uia"),
+    EXPECT_NE(OrvalenTest::qorMessage([&] {
+                  RlanBuilder().build("/nonexistent/missing.uia", &animation);
+              }).find("missing.uia"),
               std::string::npos);
 }
 

@@ -58,8 +58,11 @@ TEST(LayoutFile, ReadsTheGallery)
 
 TEST(LayoutFile, ElementAnimationEntries)
 {
-    const std::pair<const char*, std::array<float, 3>> cases[] = {
-        {"0 10 1", {0, 10, 1}}, {"5 20 0.5", {5, 20, 0.5f}}, {"0 10", {0, 0, 0}}, {"1 2 3 4", {0, 0, 0}}, {"a b c", {0, 0, 0}}};
+    const std::pair<const char*, std::array<float, 3>> cases[] = {{"0 10 1", {0, 10, 1}},
+                                                                  {"5 20 0.5", {5, 20, 0.5f}},
+                                                                  {"0 10", {0, 0, 0}},
+                                                                  {"1 2 3 4", {0, 0, 0}},
+                                                                  {"a b c", {0, 0, 0}}};
     for (const auto& c : cases)
     {
         const ElementAnimation a = parseElementAnimation("a_show", c.first);
@@ -96,18 +99,18 @@ TEST(LayoutFile, BadLayoutsAreRefusedNamingFileAndPane)
          "Bad layout file l.ui, pane p: \"visible\" is true"},
         {"a bad alpha", layout(pane("Null", "p", 10, 10, 0, 0, "", " alpha=\"300\""), ""), "pane p: \"alpha\" is not"},
         {"unsupported kind", layout(pane("Window", "w", 10, 10), ""), "pane w: Unsupported Pane kind: Window"},
-        {"a number that is not one", layout(good + pane("Null", "q", 10, 10).replace(
-                                                                 pane("Null", "q", 10, 10).find("x=\"10"), 4, "x=\"1x"),
-                                            ""),
+        {"a number that is not one",
+         layout(good + pane("Null", "q", 10, 10).replace(pane("Null", "q", 10, 10).find("x=\"10"), 4, "x=\"1x"), ""),
          "pane q: size is not a number: '1x"},
-        {"too many numbers", layout("<pane kind=\"Null\" name=\"r\"><c/><a h=\"Left\" v=\"Top\"/><t x=\"1\" y=\"2\" z=\"3\" "
-                                    "w=\"4\"/></pane>",
-                                    ""),
+        {"too many numbers",
+         layout("<pane kind=\"Null\" name=\"r\"><c/><a h=\"Left\" v=\"Top\"/><t x=\"1\" y=\"2\" z=\"3\" "
+                "w=\"4\"/></pane>",
+                ""),
          "pane r: translate has more than 3 numbers"},
-        {"missing size", layout("<pane kind=\"Null\" name=\"s\"><c/><a h=\"Left\" v=\"Top\"/><t/><r/><s x=\"1\" y=\"1\"/></pane>", ""),
+        {"missing size",
+         layout("<pane kind=\"Null\" name=\"s\"><c/><a h=\"Left\" v=\"Top\"/><t/><r/><s x=\"1\" y=\"1\"/></pane>", ""),
          "pane s: missing size"},
-        {"a picture without texture",
-         layout(pane("Picture", "p", 10, 10, 0, 0, "<picture><material/></picture>"), ""),
+        {"a picture without texture", layout(pane("Picture", "p", 10, 10, 0, 0, "<picture><material/></picture>"), ""),
          "pane p: a picture without material/texMap"},
         {"an atlas entry without a name",
          layout(pane("Null", "p", 10, 10, 0, 0, "<userData><e key=\"atlas\"/></userData>"), ""),
@@ -191,9 +194,10 @@ TEST_F(LayoutBuild, APictureOfAnAtlasDrawnIntoLaterStartsBlankAndTakesItsPicture
     layer->setAtlases({kAtlas, "interface_portraits"});
     VelGui::RlytBuilder builder(mPlatform.get(), nullptr);
     builder.setLayer(layer);
-    const std::string text = layout(pane("Picture", "face", 10, 10, 0, 0,
-                                         picture("17") + "<userData><entry key=\"atlas\">interface_portraits</entry></userData>"),
-                                    node("face"));
+    const std::string text =
+        layout(pane("Picture", "face", 10, 10, 0, 0,
+                    picture("17") + "<userData><entry key=\"atlas\">interface_portraits</entry></userData>"),
+               node("face"));
     ASSERT_NO_THROW(builder.build(VelGui::parseLayout(text, "face.ui"), "face.ui"));
     VelGui::PictureElement* face = VelGui::toPictureElement(layer->getRoot()->findChild("face", true, false));
     EXPECT_EQ(face->getPicture(), "");
@@ -256,7 +260,8 @@ TEST_F(LayoutBuild, WhollyTransparentPicturesAreNotDrawn)
     };
     for (const Case& c : cases)
     {
-        const std::string panes = pane("Null", "parent", 40, 40) + pane("Picture", "sky", 20, 20, 0, 0, picture("panel")) +
+        const std::string panes = pane("Null", "parent", 40, 40) +
+                                  pane("Picture", "sky", 20, 20, 0, 0, picture("panel")) +
                                   pane("Picture", "logo", 10, 10, 0, 0, picture("star_full"));
         OgLayer* layer = build(layout(panes, node("parent", node("sky")) + node("logo")));
         Element* parent = layer->getRoot()->findChild("parent", false, false);
@@ -274,8 +279,8 @@ TEST_F(LayoutBuild, WhollyTransparentPicturesAreNotDrawn)
 
 TEST_F(LayoutBuild, ClonedLayersKeepTheirMaterialsApart)
 {
-    OgLayer* source = build(layout(pane("Null", "group", 10, 10) + pane("Null", "inner", 5, 5),
-                                   node("group", node("inner"))));
+    OgLayer* source =
+        build(layout(pane("Null", "group", 10, 10) + pane("Null", "inner", 5, 5), node("group", node("inner"))));
     OgLayer* clone = mPlatform->cloneLayer(source, "inner");
     const std::string a = source->getRenderableLayer(0)->getMaterial()->getName();
     const std::string b = clone->getRenderableLayer(0)->getMaterial()->getName();
@@ -285,8 +290,9 @@ TEST_F(LayoutBuild, ClonedLayersKeepTheirMaterialsApart)
 
 TEST_F(LayoutBuild, DataTheLayerCouldNotDrawIsRefusedWhenTheLayoutLoads)
 {
-    const std::string textBox = "<textBox font=\"NoSuchFont\"><fontSize x=\"24\" y=\"24\"/><text>hello</text>"
-                                "<topColour/><bottomColour/><alignment horizontal=\"Left\" vertical=\"Top\"/></textBox>";
+    const std::string textBox =
+        "<textBox font=\"NoSuchFont\"><fontSize x=\"24\" y=\"24\"/><text>hello</text>"
+        "<topColour/><bottomColour/><alignment horizontal=\"Left\" vertical=\"Top\"/></textBox>";
     EXPECT_EQ(OrvalenTest::qorMessage([&] { build(layout(pane("TextBox", "label", 100, 20, 0, 0, textBox), "")); }),
               "Layout test.ui, pane label: Font NoSuchFont has no entry in the font size file fonts.sizes");
 

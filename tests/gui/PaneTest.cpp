@@ -96,11 +96,19 @@ TEST(OgPane, FindsChildrenByExactNameOrLowerCasePrefix)
         bool prefix;
         const OgPane* expected;
     } cases[] = {
-        {"BtnOk", false, false, &button},   {"btnok", false, false, nullptr}, {"btn", false, true, &button},
-        {"Btn", false, true, nullptr},      {"", true, true, nullptr},        {"btnDeep", false, false, nullptr},
-        {"btnDeep", true, false, &deep},    {"btnd", true, true, &deep},    {"btnokk", false, true, nullptr},
+        {"BtnOk", false, false, &button},
+        {"btnok", false, false, nullptr},
+        {"btn", false, true, &button},
+        {"Btn", false, true, nullptr},
+        {"", true, true, nullptr},
+        {"btnDeep", false, false, nullptr},
+        {"btnDeep", true, false, &deep},
+        {"btnd", true, true, &deep},
+        {"btnokk", false, true, nullptr},
         // With the prefix flag the exact name still matches, capitals and all, and wins over a prefix.
-        {"BtnOk", false, true, &button},    {"btnDeep", true, true, &deep},   {"tab", false, true, &tab},
+        {"BtnOk", false, true, &button},
+        {"btnDeep", true, true, &deep},
+        {"tab", false, true, &tab},
         {"tab_", false, true, &tabFirst},
     };
     for (const Case& c : cases)
@@ -158,7 +166,8 @@ TEST(RenderableLayer, QuadCornersAreCutTowardZeroAndKeepTheirWinding)
     };
     for (const Case& c : cases)
     {
-        const Quad q = makeQuad(Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, c.size, Ogre::Matrix3::IDENTITY, colours, uv0, uv1);
+        const Quad q =
+            makeQuad(Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, c.size, Ogre::Matrix3::IDENTITY, colours, uv0, uv1);
         // Winding of the triangle left-top, left-bottom, right-top as drawn.
         const Ogre::Vector2 a = q.position[0], b = q.position[1], d = q.position[3];
         const float cross = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);

@@ -1,8 +1,8 @@
-#include "gui/OgTextBox.h"
-#include "gui/TextUtils.h"
 #include "game/core/Language.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameEnums.h"
+#include "gui/OgTextBox.h"
+#include "gui/TextUtils.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -154,8 +154,8 @@ TEST(TextLayout, MeasuringMatchesTheAdvanceOfEveryGlyph)
 TEST(TextLayout, Utf8IsCheckedAndOutsideTextCleaned)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"plain", true},           {"\xC3\xA9t\xC3\xA9", true}, {"\xD0\x96", true},   {"\xF0\x9F\x98\x80", true},
-        {"\xC3", false},           {"\xC0\xAF", false},         {"\xED\xA0\x80", false}, {"\xFF", false},
+        {"plain", true},      {"\xC3\xA9t\xC3\xA9", true}, {"\xD0\x96", true},      {"\xF0\x9F\x98\x80", true},
+        {"\xC3", false},      {"\xC0\xAF", false},         {"\xED\xA0\x80", false}, {"\xFF", false},
         {"a\xE2\x82", false},
     };
     for (const auto& c : cases)
@@ -213,9 +213,9 @@ TEST(FontSizes, EntriesAndBadLines)
 
 TEST(TextUtils, NumberFormats)
 {
-    const std::pair<int, const char*> thousands[] = {{1234, "1 234"},     {1234567, "1 234 567"}, {12, "12"},
-                                                     {150, " 150"},       {120000, " 120 000"},   {-1234, "-1 234"},
-                                                     {-150, "- 150"},     {0, "0"}};
+    const std::pair<int, const char*> thousands[] = {
+        {1234, "1 234"},      {1234567, "1 234 567"}, {12, "12"},      {150, " 150"},
+        {120000, " 120 000"}, {-1234, "-1 234"},      {-150, "- 150"}, {0, "0"}};
     for (const auto& c : thousands)
         EXPECT_EQ(TextUtils::formatThousands(c.first), c.second) << c.first;
     // Inside a sentence a figure has no blank before it: "worth  100" once stood in the environment window.
@@ -227,7 +227,8 @@ TEST(TextUtils, NumberFormats)
     const std::pair<int, const char*> signs[] = {{5, "+5"}, {0, "0"}, {-5, "-5"}};
     for (const auto& c : signs)
         EXPECT_EQ(TextUtils::formatSigned(c.first), c.second);
-    const std::pair<int, int> ranks[] = {{1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {9, 5}, {29, 25}, {30, 30}, {99, 30}, {-4, -4}};
+    const std::pair<int, int> ranks[] = {{1, 1}, {2, 2},   {3, 2},   {4, 2},   {5, 5},
+                                         {9, 5}, {29, 25}, {30, 30}, {99, 30}, {-4, -4}};
     for (const auto& c : ranks)
         EXPECT_EQ(TextUtils::rankBucket(c.first), c.second) << c.first;
     EXPECT_ASSERTION(TextUtils::rankBucket(0), "id != 0");

@@ -1,8 +1,8 @@
+#include "game/core/GameplayHub.h"
 #include "gui/Control.h"
 #include "gui/Hint.h"
 #include "gui/OgPane.h"
 #include "gui/Widget.h"
-#include "game/core/GameplayHub.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -28,19 +28,24 @@ std::string window(const std::string& name, float x)
            pane("Picture", name + "_btn_b", 40, 20, -50, 0, picture("button") + userData(kButtonAnims)) +
            pane("Picture", name + "_btntab_1", 40, 20, 0, 30, picture("tab") + userData(kButtonAnims)) +
            pane("Picture", name + "_btntab_2", 40, 20, 50, 30, picture("tab") + userData(kButtonAnims)) +
-           pane("Null", name + "_area", 40, 20, 50, -30) +
-           pane("TextBox", name + "_value", 40, 20, 0, -30);
+           pane("Null", name + "_area", 40, 20, 50, -30) + pane("TextBox", name + "_value", 40, 20, 0, -30);
 }
 
 std::string windowTree(const std::string& name)
 {
-    return node(name, node(name + "_btn_a") + node(name + "_btn_b") + node(name + "_btntab_1") + node(name + "_btntab_2") +
-                          node(name + "_area") + node(name + "_value"));
+    return node(name, node(name + "_btn_a") + node(name + "_btn_b") + node(name + "_btntab_1") +
+                          node(name + "_btntab_2") + node(name + "_area") + node(name + "_value"));
 }
 
 /// A screen point of a layer point on the 800 x 600 layouts.
-float sx(float x) { return x / 800.0f + 0.5f; }
-float sy(float y) { return 0.5f - y / 600.0f; }
+float sx(float x)
+{
+    return x / 800.0f + 0.5f;
+}
+float sy(float y)
+{
+    return 0.5f - y / 600.0f;
+}
 
 /// A window with its controls and a log of what it was told.
 class TestWindow : public Widget
@@ -319,11 +324,22 @@ TEST_F(EditFixture, EditTakesPrintableCharactersOfAnyScriptAndBackspace)
         const char* after;
         int changes;
     } cases[] = {
-        {30, 'a', "a", 1}, {31, 'Z', "aZ", 2}, {15, 9, "aZ", 2}, {0, 13, "aZ", 2}, {0, 127, "aZ", 2},
-        {0, 0x85, "aZ", 2}, {0, 0xD800, "aZ", 2}, {0, 0x110000, "aZ", 2},
+        {30, 'a', "a", 1},
+        {31, 'Z', "aZ", 2},
+        {15, 9, "aZ", 2},
+        {0, 13, "aZ", 2},
+        {0, 127, "aZ", 2},
+        {0, 0x85, "aZ", 2},
+        {0, 0xD800, "aZ", 2},
+        {0, 0x110000, "aZ", 2},
         // A player's name is not only ASCII.
-        {0, 0xE9, "aZ\xc3\xa9", 3}, {0, 0x416, "aZ\xc3\xa9\xd0\x96", 4},
-        {14, 8, "aZ\xc3\xa9", 5}, {14, 8, "aZ", 6}, {14, 8, "a", 7}, {14, 8, "", 8}, {14, 8, "", 9},
+        {0, 0xE9, "aZ\xc3\xa9", 3},
+        {0, 0x416, "aZ\xc3\xa9\xd0\x96", 4},
+        {14, 8, "aZ\xc3\xa9", 5},
+        {14, 8, "aZ", 6},
+        {14, 8, "a", 7},
+        {14, 8, "", 8},
+        {14, 8, "", 9},
     };
     for (const Case& c : cases)
     {
@@ -476,10 +492,10 @@ struct PlainBubble : HintBubble
 
 TEST_F(WidgetTest, WindowAndBubbleRootsWithoutShowAndHideAreRefused)
 {
-    OgLayer* roots = build(layout(pane("Null", "bare", 10, 10) +
-                                      pane("Null", "half", 10, 10, 0, 0, userData(anim("a_show", "0 10 1"))),
-                                  node("bare") + node("half")),
-                           "roots.ui");
+    OgLayer* roots = build(
+        layout(pane("Null", "bare", 10, 10) + pane("Null", "half", 10, 10, 0, 0, userData(anim("a_show", "0 10 1"))),
+               node("bare") + node("half")),
+        "roots.ui");
     const std::pair<const char*, const char*> cases[] = {
         {"bare", "Layout roots.ui: the window root bare has no animation \"a_show\""},
         {"half", "Layout roots.ui: the window root half has no animation \"a_hide\""},
@@ -505,10 +521,10 @@ struct WorldThing : HintProvider
 
 TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
 {
-    OgLayer* bubbles = build(layout(pane("Null", "hint_text", 200, 60, 0, 0,
-                                         userData(anim("a_show", "0 5 1") + anim("a_hide", "5 10 1"))),
-                                    node("hint_text")),
-                             "bubbles.ui");
+    OgLayer* bubbles = build(
+        layout(pane("Null", "hint_text", 200, 60, 0, 0, userData(anim("a_show", "0 5 1") + anim("a_hide", "5 10 1"))),
+               node("hint_text")),
+        "bubbles.ui");
     HintManager& hints = mPlatform->getHintManager();
     hints.setHintMaps(parseHintMap("left_btn_a hint/close", "map.txt"));
     PlainBubble* bubble = new PlainBubble();
@@ -527,8 +543,7 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         {"the button is clicked", false, [&] { manager().onMousePressed(); }, false},
         {"a modal window opens over the button's", false, [&] { right->show(true); }, true},
         {"a modal window opens over the world", true, [&] { right->show(true); }, true},
-        {"a modal window opens while the hint fades out",
-         false,
+        {"a modal window opens while the hint fades out", false,
          [&] {
              hints.cancelHint(GUI_HINT_CONTROL);
              right->show(true);

@@ -40,9 +40,9 @@ bool noteCrash(const std::string& folder, const std::string& id, bool succeeded)
 {
     const long thread = syscall(SYS_gettid);
     std::ofstream(gNotesPath.c_str()) << folder << "\n"
-                                           << id << "\n"
-                                           << succeeded << "\n"
-                                           << (thread == gCrashedThread ? "crashed thread" : "handler thread") << "\n";
+                                      << id << "\n"
+                                      << succeeded << "\n"
+                                      << (thread == gCrashedThread ? "crashed thread" : "handler thread") << "\n";
     return true;
 }
 
@@ -102,22 +102,17 @@ TEST(CrashReporter, AFatalSignalLeavesADumpAndCallsBackOnTheHandlerThread)
         int signal;
     };
     const Case cases[] = {
-        {"segv", SIGSEGV},
-        {"abort", SIGABRT},
-        {"7", SIGBUS},
-        {"4", SIGILL},
-        {"8", SIGFPE},
-        {"thread stack", SIGSEGV},
+        {"segv", SIGSEGV}, {"abort", SIGABRT}, {"7", SIGBUS}, {"4", SIGILL}, {"8", SIGFPE}, {"thread stack", SIGSEGV},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.how);
         const std::string folder = OrvalenTest::makeTempDir("crash") + "/";
         const std::string notes = OrvalenTest::makeTempDir("notes") + "/callback.txt";
-        const OrvalenTest::ChildOutcome outcome = OrvalenTest::runChildTest(
-            "CrashReporterChild.CrashesAsTold",
-            {std::string(kFolderSetting) + "=" + folder, std::string(kHowSetting) + "=" + c.how,
-             std::string(kNotesSetting) + "=" + notes});
+        const OrvalenTest::ChildOutcome outcome =
+            OrvalenTest::runChildTest("CrashReporterChild.CrashesAsTold", {std::string(kFolderSetting) + "=" + folder,
+                                                                           std::string(kHowSetting) + "=" + c.how,
+                                                                           std::string(kNotesSetting) + "=" + notes});
         ASSERT_FALSE(outcome.timedOut);
         EXPECT_TRUE(outcome.signalled) << outcome.errorText;
         EXPECT_EQ(outcome.signal, c.signal) << outcome.errorText;
@@ -128,7 +123,8 @@ TEST(CrashReporter, AFatalSignalLeavesADumpAndCallsBackOnTheHandlerThread)
                 dumps.push_back(entry.path());
         ASSERT_EQ(dumps.size(), 1u) << outcome.errorText;
         const std::string id = dumps[0].stem().string();
-        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        EXPECT_TRUE(
+            std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
             << id;
         const std::string dump = readFile(dumps[0].string());
         EXPECT_EQ(dump.find("Orvalen crash dump\nsignal: " + std::to_string(c.signal) + "\n"), 0u) << dump;
@@ -146,9 +142,10 @@ TEST(CrashReporter, ADumpThatCannotBeWrittenIsStillReported)
 {
     const std::string folder = OrvalenTest::makeTempDir("crash") + "/missing/";
     const std::string notes = OrvalenTest::makeTempDir("notes") + "/callback.txt";
-    const OrvalenTest::ChildOutcome outcome = OrvalenTest::runChildTest(
-        "CrashReporterChild.CrashesAsTold", {std::string(kFolderSetting) + "=" + folder,
-                                             std::string(kHowSetting) + "=abort", std::string(kNotesSetting) + "=" + notes});
+    const OrvalenTest::ChildOutcome outcome =
+        OrvalenTest::runChildTest("CrashReporterChild.CrashesAsTold",
+                                  {std::string(kFolderSetting) + "=" + folder, std::string(kHowSetting) + "=abort",
+                                   std::string(kNotesSetting) + "=" + notes});
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.signalled);
     EXPECT_EQ(outcome.signal, SIGABRT);

@@ -5,26 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 using OrvalenTest::EnvGuard;
 
 namespace
 {
 
-void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0755); }
-void makeFile(const std::string& path) { std::ofstream(path) << "x\n"; }
+void makeFolder(const std::string& path)
+{
+    ::mkdir(path.c_str(), 0755);
+}
+void makeFile(const std::string& path)
+{
+    std::ofstream(path) << "x\n";
+}
 
 std::string readDesktopFile(const std::string& path)
 {
@@ -200,7 +206,11 @@ TEST(DesktopShell, ShellOpenPassesTheTargetAsOneArgument)
     const char* oldPath = std::getenv("PATH");
     EnvGuard path("PATH", (bin + ":" + (oldPath ? oldPath : "/usr/bin:/bin")).c_str());
 
-    struct Case { std::string target; std::string received; };
+    struct Case
+    {
+        std::string target;
+        std::string received;
+    };
     const Case cases[] = {
         {"docs/Manual_en.html", "docs/Manual_en.html\n"},
         {"a file; touch " + bin + "/hacked $(id)", "a file; touch " + bin + "/hacked $(id)\n"},

@@ -91,7 +91,8 @@ protected:
         unsigned char* data = nullptr;
         std::vector<unsigned long> values;
         if (XGetWindowProperty(mpDisplay, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
-                               &remaining, &data) == Success && data)
+                               &remaining, &data) == Success &&
+            data)
         {
             const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
             values.assign(longs, longs + count);
@@ -136,12 +137,15 @@ TEST_F(DesktopWindowTest, ClipBringsTheCursorIntoTheClientArea)
     const Window frame = makeTopWindow(100, 50, 300, 200);
     const Window client = makeWindow(frame, 10, 20, 280, 170); // on screen 110..389 x 70..239
 
-    struct Case { int fromX, fromY, toX, toY; };
+    struct Case
+    {
+        int fromX, fromY, toX, toY;
+    };
     const Case cases[] = {
-        {5, 5, 110, 70},        // above and left: the top-left corner
-        {600, 150, 389, 150},   // right: the right edge at the same height
-        {200, 600, 200, 239},   // below: the bottom edge
-        {150, 100, 150, 100},   // inside: unmoved
+        {5, 5, 110, 70},      // above and left: the top-left corner
+        {600, 150, 389, 150}, // right: the right edge at the same height
+        {200, 600, 200, 239}, // below: the bottom edge
+        {150, 100, 150, 100}, // inside: unmoved
     };
     for (const Case& c : cases)
     {
@@ -159,7 +163,10 @@ TEST_F(DesktopWindowTest, ClippedCursorStaysInsideWhileTheMouseMoves)
     warpTo(150, 150);
     Desktop::clipCursorToWindow(window);
 
-    struct Case { int dx, dy, x, y; };
+    struct Case
+    {
+        int dx, dy, x, y;
+    };
     const Case cases[] = {{10, 0, 299, 150}, {0, 10, 299, 299}, {-10, -10, 100, 100}};
     for (const Case& c : cases)
     {
@@ -298,7 +305,8 @@ TEST_F(DesktopWindowTest, DisplayErrorsAreLoggedAndTheLossOfTheWatchedWindowIsNo
     std::vector<std::string> lines = OrvalenTest::readLines(logPath);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("[warning] Desktop: X error: BadWindow (invalid Window parameter), request 8.0, "
-                            "resource " + otherId.str()),
+                            "resource " +
+                            otherId.str()),
               std::string::npos)
         << lines[0];
 

@@ -23,9 +23,9 @@ class Recorder : public SceneFiles::ModelInstanceCallback, public SceneFiles::Sc
 {
 public:
     std::vector<std::string> calls;
-    std::string refuse;          ///< model file the scene callback declines
-    int throwOnEntity = -1;      ///< throw when this many entities were heard
-    bool throwOnModel = false;   ///< throw when a model file is named
+    std::string refuse;        ///< model file the scene callback declines
+    int throwOnEntity = -1;    ///< throw when this many entities were heard
+    bool throwOnModel = false; ///< throw when a model file is named
 
     void onSceneNodeCreated(Ogre::SceneNode* node) override { calls.push_back("node " + node->getName()); }
     void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override
@@ -35,7 +35,10 @@ public:
     }
     void onAnimationStateCreated(Ogre::Entity*, Ogre::AnimationState*) override { ++states; }
     void onLightCreated(Ogre::SceneNode*, Ogre::Light* light) override { calls.push_back("light " + light->getName()); }
-    void onCameraCreated(Ogre::SceneNode*, Ogre::Camera* camera) override { calls.push_back("camera " + camera->getName()); }
+    void onCameraCreated(Ogre::SceneNode*, Ogre::Camera* camera) override
+    {
+        calls.push_back("camera " + camera->getName());
+    }
     void onModelFileReferenced(Ogre::SceneNode* node, const std::string& file) override
     {
         calls.push_back("model " + file + " at " + node->getName());
@@ -135,8 +138,9 @@ TEST_F(SceneFiles_, AnInstanceNamesEverythingAfterItselfAndTellsTheCallbackInOrd
     EXPECT_EQ(rack->getParentSceneNode(), root);
     EXPECT_EQ(rack->getPosition(), Ogre::Vector3(1, 2, 3));
     EXPECT_EQ(rack->getScale(), Ogre::Vector3(2, 2, 2));
-    EXPECT_TRUE(mScene->getSceneNode("Shed1_hook")->getOrientation().equals(
-        Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y), Ogre::Degree(0.01f)));
+    EXPECT_TRUE(mScene->getSceneNode("Shed1_hook")
+                    ->getOrientation()
+                    .equals(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y), Ogre::Degree(0.01f)));
     EXPECT_EQ(mScene->getEntity("Shed1_hoe")->getRenderQueueGroup(), 60);
 
     // A second instance of the same file lives beside the first.
@@ -222,7 +226,8 @@ TEST_F(SceneFiles_, BadFilesFailWithTheirName)
         {"nomesh.model", "An entity names no meshFile in the scene file nomesh.model, element <entity> on line 1"},
         {"missingmesh.model", "Can't load the mesh nothing_here.mesh of the scene file missingmesh.model"},
         {"noname.model", "A modelFile names no file in the scene file noname.model"},
-        {"orphan.model", "Can't load the skeleton character_ghost.skeleton of the mesh orphan.mesh in the scene file orphan.model"},
+        {"orphan.model",
+         "Can't load the skeleton character_ghost.skeleton of the mesh orphan.mesh in the scene file orphan.model"},
     };
     for (const Case& c : cases)
     {
@@ -264,7 +269,8 @@ TEST_F(SceneFiles_, ValuesTheEngineCannotTakeAreRefusedWithTheFileNamed)
          "A position beyond 100000 m in the scene file bad.model, element <position> on line 1"},
         {"<node><scale x=\"1e4\" y=\"1\" z=\"1\"/></node>",
          "A scale beyond 1000 in the scene file bad.model, element <scale> on line 1"},
-        {stretched, "The node without a name of the scene file bad.model would lie too far out or be stretched too much"},
+        {stretched,
+         "The node without a name of the scene file bad.model would lie too far out or be stretched too much"},
         {deep, "There was an error with the XML file: bad.model: elements nested deeper than 256 levels at line 1"},
         {"<node><entity meshFile=\"tool_hoe.mesh\" renderQueue=\"200\"/></node>",
          "The attribute \"renderQueue\" = \"200\" is not a whole number from 0 to 105 in bad.model"},
@@ -292,7 +298,8 @@ TEST_F(SceneFiles_, ValuesTheEngineCannotTakeAreRefusedWithTheFileNamed)
         {"<node><light type=\"spot\"><direction x=\"0\" y=\"0\" z=\"0\"/></light></node>",
          "A light direction that is zero or too long in the scene file bad.model, element <direction> on line 1"},
         {"<node><animations><animation name=\"a\"><keyframe time=\"0\"/></animation></animations></node>",
-         "An animation needs a length above 0 and up to an hour in the scene file bad.model, element <animation> on line 1"},
+         "An animation needs a length above 0 and up to an hour in the scene file bad.model, element <animation> on "
+         "line 1"},
         {"<node><animations><animation name=\"a\" length=\"2\"><keyframe time=\"1\"/><keyframe time=\"1\"/>"
          "</animation></animations></node>",
          "Key times must rise within the animation's length in the scene file bad.model, element <keyframe> on line 1"},
@@ -369,7 +376,8 @@ TEST_F(SceneFiles_, ASceneLoadsWithItsOwnNamesAndPlacesModelFiles)
                    "<node name=\"well\"><entity name=\"well\" meshFile=\"tool_milkpail.mesh\"/>"
                    "  <light name=\"lamp\" type=\"directional\"><direction x=\"0\" y=\"-1\" z=\"0\"/></light></node>"
                    "<node name=\"shed\"><modelFile name=\"tool_more.model\"/><modelFile name=\"skipped.model\"/></node>"
-                   "<node name=\"camera_main\"><camera name=\"main\" fov=\"60\"><clipping near=\"0.5\" far=\"300\"/></camera></node>"
+                   "<node name=\"camera_main\"><camera name=\"main\" fov=\"60\"><clipping near=\"0.5\" "
+                   "far=\"300\"/></camera></node>"
                    "</nodes><userData>ignored</userData></scene>");
     Ogre::SceneNode* parent = mScene->getRootSceneNode()->createChildSceneNode("scene");
     Recorder recorder;
@@ -418,7 +426,8 @@ TEST(SceneDescription, MessagesNameTheLineWhateverTheLineEnds)
          "There was an error with the XML file: f.scene: Start-end tags mismatch (line 3, column "},
         {"an attribute named twice", "<scene><nodes>\n<node><position x=\"1\" y=\"2\" x=\"3\"/></node></nodes></scene>",
          "There was an error with the XML file: f.scene: the attribute \"x\" is given twice (line 2, column "},
-        {"no root element", "", "There was an error with the XML file: f.scene: No document element found (line 1, column "},
+        {"no root element", "",
+         "There was an error with the XML file: f.scene: No document element found (line 1, column "},
         {"another root", "<model/>", "The scene file f.scene has no root element <scene>"},
     };
     for (const Case& c : cases)
@@ -461,11 +470,13 @@ TEST(SceneDescription, EscapesAreReadAndWhatIsNotAnElementIsSkipped)
 TEST(SceneXml, PointsAndRotationsKeepTheirDefaults)
 {
     TiXmlDocument document;
-    document.Parse("<r><p x=\"1.5\" z=\" -2 \"/><q angle=\"90\" x=\"0\" y=\"0\" z=\"2\"/><w qw=\"0\" qx=\"0\" qy=\"2\" qz=\"0\"/>"
-                   "<none/><c r=\"0.5\"/></r>");
+    document.Parse(
+        "<r><p x=\"1.5\" z=\" -2 \"/><q angle=\"90\" x=\"0\" y=\"0\" z=\"2\"/><w qw=\"0\" qx=\"0\" qy=\"2\" qz=\"0\"/>"
+        "<none/><c r=\"0.5\"/></r>");
     const TiXmlElement* root = document.RootElement();
     EXPECT_EQ(SceneFiles::readPoint(root->FirstChildElement("p"), Ogre::Vector3(7, 8, 9)), Ogre::Vector3(1.5f, 8, -2));
-    EXPECT_EQ(SceneFiles::readRotation(root->FirstChildElement("q")), Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Z));
+    EXPECT_EQ(SceneFiles::readRotation(root->FirstChildElement("q")),
+              Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Z));
     // Quaternions are normalised; none at all is the identity.
     EXPECT_TRUE(SceneFiles::readRotation(root->FirstChildElement("w"))
                     .equals(Ogre::Quaternion(0, 0, 1, 0), Ogre::Degree(0.01f)));
@@ -484,21 +495,24 @@ TEST(SceneXml, AValueThatIsThereMustBeWhatItClaims)
     for (const TiXmlElement* p = document.RootElement()->FirstChildElement("p"); p; p = p->NextSiblingElement("p"))
         messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readPoint(p); }));
     const TiXmlElement* root = document.RootElement();
-    messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readBool(root->FirstChildElement("b"), "on", true); }));
+    messages.push_back(
+        OrvalenTest::qorMessage([&] { SceneFiles::readBool(root->FirstChildElement("b"), "on", true); }));
     for (const TiXmlElement* i = root->FirstChildElement("i"); i; i = i->NextSiblingElement("i"))
         messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readInteger(i, "n", -1, 0, 105); }));
     messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readRotation(root->FirstChildElement("q")); }));
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "The attribute \"x\" = \"junk\" is not a finite number in farm.scene, element <p> on line 2",
-                            "The attribute \"x\" = \"1.5m\" is not a finite number in farm.scene, element <p> on line 2",
-                            "The attribute \"x\" = \"nan\" is not a finite number in farm.scene, element <p> on line 2",
-                            "The attribute \"x\" = \"inf\" is not a finite number in farm.scene, element <p> on line 2",
-                            "The attribute \"x\" = \"1e39\" is not a finite number in farm.scene, element <p> on line 2",
-                            "The attribute \"on\" = \"yes\" is not \"true\" or \"false\" in farm.scene, element <b> on line 2",
-                            "The attribute \"n\" = \"2.5\" is not a whole number from 0 to 105 in farm.scene, element <i> on line 2",
-                            "The attribute \"n\" = \"106\" is not a whole number from 0 to 105 in farm.scene, element <i> on line 2",
-                            "A quaternion too long to normalise in farm.scene, element <q> on line 2",
-                        }));
+    EXPECT_EQ(
+        messages,
+        (std::vector<std::string>{
+            "The attribute \"x\" = \"junk\" is not a finite number in farm.scene, element <p> on line 2",
+            "The attribute \"x\" = \"1.5m\" is not a finite number in farm.scene, element <p> on line 2",
+            "The attribute \"x\" = \"nan\" is not a finite number in farm.scene, element <p> on line 2",
+            "The attribute \"x\" = \"inf\" is not a finite number in farm.scene, element <p> on line 2",
+            "The attribute \"x\" = \"1e39\" is not a finite number in farm.scene, element <p> on line 2",
+            "The attribute \"on\" = \"yes\" is not \"true\" or \"false\" in farm.scene, element <b> on line 2",
+            "The attribute \"n\" = \"2.5\" is not a whole number from 0 to 105 in farm.scene, element <i> on line 2",
+            "The attribute \"n\" = \"106\" is not a whole number from 0 to 105 in farm.scene, element <i> on line 2",
+            "A quaternion too long to normalise in farm.scene, element <q> on line 2",
+        }));
 }
 
 } // namespace

@@ -114,7 +114,10 @@ struct DeviceKind
     std::function<std::unique_ptr<SoundEngine::Device>()> open;
 };
 
-void PrintTo(const DeviceKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const DeviceKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 std::unique_ptr<SoundEngine::Device> openNullOpenAl()
 {

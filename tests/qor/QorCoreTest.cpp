@@ -22,7 +22,6 @@ using OrvalenTest::readLines;
 namespace
 {
 
-
 /// A log on a fresh file, with the mask restored afterwards.
 class LogFixture : public ::testing::Test
 {
@@ -55,14 +54,15 @@ std::string withoutStamp(const std::string& line)
 TEST(LogFormat, LineShapePerLevel)
 {
     const QOR::TimeOfDay time{7, 5, 3, 42};
-    struct Case { uint32_t level; const char* expected; };
+    struct Case
+    {
+        uint32_t level;
+        const char* expected;
+    };
     const Case cases[] = {
-        {1, "[7:5:3] [system] Main: hello"},
-        {2, "[7:5:3] [warning] Main: hello"},
-        {4, "[7:5:3] [report] Main: hello"},
-        {8, "[7:5:3] [test] Main: hello"},
-        {16, "[7:5:3:42] [debug] Main: hello"},
-        {3, "[7:5:3] [<UNKNOWN>] Main: hello"},
+        {1, "[7:5:3] [system] Main: hello"},    {2, "[7:5:3] [warning] Main: hello"},
+        {4, "[7:5:3] [report] Main: hello"},    {8, "[7:5:3] [test] Main: hello"},
+        {16, "[7:5:3:42] [debug] Main: hello"}, {3, "[7:5:3] [<UNKNOWN>] Main: hello"},
         {0, "[7:5:3] [<UNKNOWN>] Main: hello"},
     };
     for (const Case& c : cases)
@@ -132,8 +132,14 @@ TEST_F(LogFixture, LinesBelowTheMaskAreNeverBuilt)
         mpLog.reset(new QOR::Log(mPath.c_str())); // a fresh, empty file
         QOR::gLogMask = c.mask;
         int built = 0;
-        const auto channel = [&built] { ++built; return std::string("Main"); };
-        const auto message = [&built] { ++built; return std::string("line ") + std::to_string(7); };
+        const auto channel = [&built] {
+            ++built;
+            return std::string("Main");
+        };
+        const auto message = [&built] {
+            ++built;
+            return std::string("line ") + std::to_string(7);
+        };
         QOR_LOG(channel(), message(), c.level);
         EXPECT_EQ(built, c.built) << c.mask << " " << c.level;
         const auto lines = readLines(mPath);
@@ -162,7 +168,9 @@ TEST_F(LogFixture, DebugLinesCarryMillisecondsWhenTheMaskAllows)
 TEST_F(LogFixture, FileStartsEmptyAndRawWritesIgnoreTheMask)
 {
     mpLog.reset();
-    { std::ofstream(mPath) << "old content\n"; }
+    {
+        std::ofstream(mPath) << "old content\n";
+    }
     mpLog.reset(new QOR::Log(mPath.c_str()));
     QOR::gLogMask = 0;
     mpLog->print("raw");
@@ -224,8 +232,7 @@ TEST(LogWithoutInstance, SingleAccessorAsserts)
 
 TEST(Assertions, TextWithAndWithoutMessage)
 {
-    EXPECT_EQ(QOR::formatAssertionMessage("a < b", "File.cpp", 12),
-              "Assertion Failed: a < b\nFile: File.cpp Line: 12");
+    EXPECT_EQ(QOR::formatAssertionMessage("a < b", "File.cpp", 12), "Assertion Failed: a < b\nFile: File.cpp Line: 12");
     EXPECT_EQ(QOR::formatAssertionMessage("x", "F.cpp", 1, "\"Run name not found\""),
               "Assertion Failed: x\nFile: F.cpp Line: 1\nMessage: \"Run name not found\"");
     const std::string longCondition(3000, 'c');
@@ -250,7 +257,9 @@ TEST(Assertions, MessageIsPrintedAsWritten)
 
 namespace
 {
-struct Listener {};
+struct Listener
+{
+};
 struct Source : ListenerManager<Listener>
 {
 };
@@ -278,9 +287,16 @@ struct Manager : QOR::Singleton<Manager>
 {
     int value = 7;
 };
-struct Base { virtual ~Base() = default; int pad = 0; };
+struct Base
+{
+    virtual ~Base() = default;
+    int pad = 0;
+};
 /// The singleton base is not the first base: single() must still answer the whole object.
-struct Derived : Base, QOR::Singleton<Derived> { int value = 9; };
+struct Derived : Base, QOR::Singleton<Derived>
+{
+    int value = 9;
+};
 }
 
 TEST(Singleton, LifetimeAndSecondInstance)

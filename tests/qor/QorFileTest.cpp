@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <algorithm>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -94,8 +94,8 @@ TEST(QorFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
         const char* what;
         bool targetIsFolder; ///< a folder stands where the file should go
         std::string contents;
-        bool limitFileSize;  ///< the write stops part-way, as on a full disk
-        const char* reason;  ///< in the error text
+        bool limitFileSize; ///< the write stops part-way, as on a full disk
+        const char* reason; ///< in the error text
     };
     const Case cases[] = {
         {"the disk fills up part-way", false, std::string(64 * 1024, 'x'), true, "writing failed: File too large"},
@@ -190,13 +190,23 @@ TEST(QorFile, AQuotedTextShowsItsCharactersAndEscapesWhatWouldDriveTheTerminal)
         std::string text;
         std::string quoted;
     } cases[] = {
-        {"letters beyond ASCII", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x90\x84", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x90\x84"},
+        {"letters beyond ASCII",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac \xf0\x9f\x90\x84",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac \xf0\x9f\x90\x84"},
         {"C0 controls and DEL", "a\x1b[2J\n\x7f", "a\\x1b[2J\\x0a\\x7f"},
-        {"a C1 control, the one-character CSI", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+        {"a C1 control, the one-character CSI",
+         "\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},
         {"the last C1 control and the first letter after", "\xc2\x9f\xc2\xa0", "\\xc2\\x9f\xc2\xa0"},
         {"a lone continuation byte", "a\x80z", "a\\x80z"},
         {"a byte that starts nothing", "\xff\xfe", "\\xff\\xfe"},
-        {"a sequence cut short", "\xc3" "a \xe2\x82", "\\xc3a \\xe2\\x82"},
+        {"a sequence cut short",
+         "\xc3"
+         "a \xe2\x82",
+         "\\xc3a \\xe2\\x82"},
         {"an overlong slash", "\xc0\xaf \xe0\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf"},
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"past Unicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},

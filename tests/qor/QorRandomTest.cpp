@@ -93,7 +93,11 @@ TEST(Random, TimeSeedFoldsBytesLeastSignificantFirst)
 // the last bit. Drawn from the same seed, the raw outputs give the floats.
 TEST(Random, FloatDrawsScaleTheRawOutputs)
 {
-    struct Range { float min; float max; };
+    struct Range
+    {
+        float min;
+        float max;
+    };
     const Range ranges[] = {{0.0f, 1.0f}, {-3.0f, 7.0f}, {0.25f, 0.5f}, {-1e6f, 1e6f}, {2.0f, 2.0f}, {1e-3f, 3e-3f}};
     const int draws = 1000;
     for (const Range& range : ranges)

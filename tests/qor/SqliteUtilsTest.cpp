@@ -1,5 +1,5 @@
-#include "qor/SqliteUtils.h"
 #include "qor/QorException.h"
+#include "qor/SqliteUtils.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -81,9 +81,8 @@ protected:
     {
         mDir = OrvalenTest::makeTempDir("sqlite");
         ASSERT_EQ(sqlite3_open((mDir + "/profiles.db").c_str(), &mProxy.mpDb), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(mProxy.mpDb,
-                               "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE);",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(mProxy.mpDb, "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE);", nullptr,
+                               nullptr, nullptr),
                   SQLITE_OK);
     }
     void TearDown() override
@@ -209,7 +208,11 @@ TEST_F(SqliteUtilsTest, UpsertReportsOnlyTheRowsItInserts)
 
 TEST_F(SqliteUtilsTest, InsertedIdIsTheLowHalfAndZeroIsNotReported)
 {
-    struct Case { const char* sql; std::vector<int> reported; };
+    struct Case
+    {
+        const char* sql;
+        std::vector<int> reported;
+    };
     const Case cases[] = {
         {"INSERT INTO items (id, name) VALUES (4294967301, 'big')", {5}},
         {"INSERT INTO items (id, name) VALUES (-3, 'negative')", {-3}},
@@ -261,8 +264,7 @@ TEST_F(SqliteUtilsTest, ExecuteUpdateAnswersChangedRows)
 TEST_F(SqliteUtilsTest, ExecuteUpdateOnAStatementWithRowsIsAnAssertion)
 {
     insertNames({"ann"});
-    EXPECT_ASSERTION(SqliteUtils::executeUpdate(mProxy, "SELECT name FROM items"),
-                     "stepRes != SQLITE_ROW");
+    EXPECT_ASSERTION(SqliteUtils::executeUpdate(mProxy, "SELECT name FROM items"), "stepRes != SQLITE_ROW");
 }
 
 TEST_F(SqliteUtilsTest, OnlyTheScriptRunnerRunsMoreThanTheFirstStatement)
@@ -286,8 +288,8 @@ TEST_F(SqliteUtilsTest, ScriptCreatesTablesOnAFreshDatabase)
 {
     const std::string script = mDir + "/profiles.sql";
     writeTextFile(script, "-- profiles\nCREATE TABLE profiles (id INTEGER PRIMARY KEY, name TEXT);\n"
-                      "CREATE TABLE farms (profile INTEGER, cash INTEGER);\n"
-                      "INSERT INTO profiles (name) VALUES ('first');\n");
+                          "CREATE TABLE farms (profile INTEGER, cash INTEGER);\n"
+                          "INSERT INTO profiles (name) VALUES ('first');\n");
     SqliteUtils::executeScript(mProxy.mpDb, script);
     EXPECT_EQ(selectColumn(mProxy.mpDb, "SELECT name FROM profiles"), Names{"first"});
     EXPECT_TRUE(selectColumn(mProxy.mpDb, "SELECT * FROM farms").empty());
@@ -296,7 +298,11 @@ TEST_F(SqliteUtilsTest, ScriptCreatesTablesOnAFreshDatabase)
 TEST_F(SqliteUtilsTest, FailingStatementsThrowSqliteMessage)
 {
     insertNames({"ann", "bob", "cid"});
-    struct Case { const char* sql; const char* message; };
+    struct Case
+    {
+        const char* sql;
+        const char* message;
+    };
     const Case cases[] = {
         {"SELEC name FROM items", "near \"SELEC\": syntax error"},
         {"SELECT name FROM nowhere", "no such table: nowhere"},
@@ -319,7 +325,8 @@ TEST_F(SqliteUtilsTest, FailureAfterRowsEndsTheRunWithAnException)
     insertNames({"ann", "bob", "cid"});
     // abs() of the smallest integer fails while the second row is computed.
     RecordingQuery query("SELECT CASE WHEN id = 2 THEN abs(-9223372036854775808) ELSE name END "
-                         "FROM items ORDER BY id", 2);
+                         "FROM items ORDER BY id",
+                         2);
     EXPECT_QOR_EXCEPTION(SqliteUtils::execute(mProxy, query), "integer overflow");
     EXPECT_EQ(query.mRows, Names{"ann"});
     EXPECT_EQ(query.mBinds, 1);
@@ -328,9 +335,7 @@ TEST_F(SqliteUtilsTest, FailureAfterRowsEndsTheRunWithAnException)
 TEST_F(SqliteUtilsTest, FailedRepeatStopsAtTheFailingRun)
 {
     RecordingQuery query("INSERT INTO items (name) VALUES (?)", 3);
-    query.mBinder = [](sqlite3_stmt* statement, int) {
-        sqlite3_bind_text(statement, 1, "same", -1, SQLITE_STATIC);
-    };
+    query.mBinder = [](sqlite3_stmt* statement, int) { sqlite3_bind_text(statement, 1, "same", -1, SQLITE_STATIC); };
     EXPECT_QOR_EXCEPTION(SqliteUtils::execute(mProxy, query), "UNIQUE constraint failed: items.name");
     EXPECT_EQ(query.mBinds, 2);
     EXPECT_EQ(query.mInserts, std::vector<int>{1});
@@ -341,13 +346,12 @@ TEST_F(SqliteUtilsTest, ScriptErrorsThrow)
 {
     const std::string bad = mDir + "/bad.sql";
     writeTextFile(bad, "INSERT INTO items (name) VALUES ('ann');\nBOGUS STATEMENT;\n"
-                   "INSERT INTO items (name) VALUES ('bob');\n");
+                       "INSERT INTO items (name) VALUES ('bob');\n");
     EXPECT_QOR_EXCEPTION(SqliteUtils::executeScript(mProxy, bad), "near \"BOGUS\": syntax error");
     EXPECT_EQ(names(), Names{"ann"});
 
     const std::string missing = mDir + "/missing.sql";
-    EXPECT_QOR_EXCEPTION(SqliteUtils::executeScript(mProxy, missing),
-                         "Can't open SQL script: " + missing);
+    EXPECT_QOR_EXCEPTION(SqliteUtils::executeScript(mProxy, missing), "Can't open SQL script: " + missing);
 }
 
 TEST(SqliteUtilsThreads, EachThreadRunsOnItsOwnConnection)

@@ -52,7 +52,8 @@ TEST(XmlTree, TextsReadAsTheGeneralParserReadsThem)
         "<t/>",
         "<t><e/>after</t>",
         "<t>line|break</t>",
-        "<t>Gr\xc3\xbc\xc3\x9f""e  aus\n M\xc3\xbcnchen</t>",
+        "<t>Gr\xc3\xbc\xc3\x9f"
+        "e  aus\n M\xc3\xbcnchen</t>",
     };
     for (const char* text : cases)
         EXPECT_EQ(treeText(text), generalText(text)) << text;

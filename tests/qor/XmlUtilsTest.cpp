@@ -6,9 +6,9 @@
 
 #include <climits>
 #include <fstream>
-#include <sys/stat.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -31,11 +31,14 @@ struct Xml
 
 TEST(XmlUtils, IsTrueIsACaseSensitiveSubstringTest)
 {
-    struct Case { const char* text; bool expected; };
+    struct Case
+    {
+        const char* text;
+        bool expected;
+    };
     const Case cases[] = {
-        {"true", true},   {"untrue", true}, {"it is true!", true}, {"false", false},
-        {"", false},      {"True", false},  {"TRUE", false},       {"tru e", false},
-        {nullptr, false},
+        {"true", true},  {"untrue", true}, {"it is true!", true}, {"false", false}, {"", false},
+        {"True", false}, {"TRUE", false},  {"tru e", false},      {nullptr, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlUtils::isTrue(c.text), c.expected) << (c.text ? c.text : "(null)");
@@ -46,15 +49,30 @@ TEST(XmlUtils, TransformConvertsPerTargetType)
     EXPECT_TRUE(transform(std::string("true"), false));
     EXPECT_FALSE(transform(std::string("false"), true));
 
-    struct IntCase { const char* text; int expected; };
+    struct IntCase
+    {
+        const char* text;
+        int expected;
+    };
     const IntCase ints[] = {
-        {"12", 12}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-7", -7}, {"  42", 42}, {"3.9", 3},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+        {"12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-7", -7},
+        {"  42", 42},
+        {"3.9", 3},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(transform(std::string(c.text), 0), c.expected) << c.text;
 
-    struct FloatCase { const char* text; float expected; };
+    struct FloatCase
+    {
+        const char* text;
+        float expected;
+    };
     const FloatCase floats[] = {
         {"2.5", 2.5f}, {"-0.125m", -0.125f}, {"1e3", 1000.0f}, {"abc", 0.0f}, {"", 0.0f},
     };
@@ -67,8 +85,7 @@ TEST(XmlUtils, TransformConvertsPerTargetType)
 TEST(XmlUtils, BoolTransformAssertsOnAnyOtherText)
 {
     for (const char* text : {"1", "yes", "True", "TRUE", "", " true"})
-        EXPECT_ASSERTION(transform(std::string(text), true),
-                         "!\"bool transform(const std::string& value, bool)\"");
+        EXPECT_ASSERTION(transform(std::string(text), true), "!\"bool transform(const std::string& value, bool)\"");
 }
 
 TEST(XmlUtils, ReadAttributeConvertsPresentAttributes)
@@ -116,10 +133,8 @@ TEST(XmlUtils, ReadElementConvertsTextOfTheNamedElementOnly)
 TEST(XmlUtils, ReadTemplatesThrowWithoutResult)
 {
     Xml xml("<speed value='1'>2</speed>");
-    EXPECT_QOR_EXCEPTION(XmlUtils::readAttribute<int>(xml.rootPtr(), "value", nullptr),
-                         "pResult is NULL");
-    EXPECT_QOR_EXCEPTION(XmlUtils::readElement<int>(xml.rootPtr(), "speed", nullptr),
-                         "pResult is NULL");
+    EXPECT_QOR_EXCEPTION(XmlUtils::readAttribute<int>(xml.rootPtr(), "value", nullptr), "pResult is NULL");
+    EXPECT_QOR_EXCEPTION(XmlUtils::readElement<int>(xml.rootPtr(), "speed", nullptr), "pResult is NULL");
     EXPECT_QOR_EXCEPTION(XmlUtils::readAttribute<int>(nullptr, "value", nullptr), "pResult is NULL");
 }
 
@@ -130,12 +145,9 @@ TEST(XmlUtils, AttributeGettersReturnValueOrThrowNamingTheAttribute)
     EXPECT_EQ(XmlUtils::getFloatAttribute(xml.rootPtr(), "scale"), 0.75f);
     EXPECT_EQ(XmlUtils::getFloatAttribute(xml.rootPtr(), "template"), 0.0f);
 
-    EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(xml.rootPtr(), "name"),
-                         "Can't get attribute: name");
-    EXPECT_QOR_EXCEPTION(XmlUtils::getFloatAttribute(xml.rootPtr(), "size"),
-                         "Can't get attribute: size");
-    EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(nullptr, "template"),
-                         "Can't get attribute: template");
+    EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(xml.rootPtr(), "name"), "Can't get attribute: name");
+    EXPECT_QOR_EXCEPTION(XmlUtils::getFloatAttribute(xml.rootPtr(), "size"), "Can't get attribute: size");
+    EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(nullptr, "template"), "Can't get attribute: template");
     EXPECT_QOR_EXCEPTION(XmlUtils::getFloatAttribute(nullptr, "scale"), "Can't get attribute: scale");
 }
 
@@ -177,8 +189,8 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         {"declaration hides closing tags", nested(limit, "<a>") + "<?xml version='</a></a>'?><a>", 1},
         // TinyXML and pugixml end some markup in different places: each reading counts.
         {"declaration's quoted value holding '?>'", "<?xml version=\"?>" + nested(limit + 1, "<a x='1'>"), 1},
-        {"declaration's quoted value closing what pugixml sees", nested(limit, "<a>") + "<?xml version='?></a></a>'?><a>",
-         1},
+        {"declaration's quoted value closing what pugixml sees",
+         nested(limit, "<a>") + "<?xml version='?></a></a>'?><a>", 1},
         {"instruction with a '>' before its '?>'", "<r><?pi '><b c=\"?>" + nested(limit, "<a>"), 1},
         {"instruction with a '>' inside a name", "<r><?pi <a>?>" + nested(limit - 1, "<a>"), 0},
         {"comment whose start holds an end", "<r><!--><b c='-->" + nested(limit, "<a>"), 1},

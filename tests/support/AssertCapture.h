@@ -36,27 +36,37 @@ bool anyLineContains(const std::vector<std::string>& lines, const std::string& t
 } // namespace OrvalenTest
 
 /// Expects the statement to fail the assertion whose condition text is `cond`.
-#define EXPECT_ASSERTION(statement, cond)                                               \
-    do {                                                                                \
-        bool _caught = false;                                                           \
-        try { statement; }                                                              \
-        catch (const ::OrvalenTest::AssertionFailure& _e) {                             \
-            _caught = true;                                                             \
-            EXPECT_EQ(::OrvalenTest::assertedCondition(_e.what()), std::string(cond));  \
-        }                                                                               \
-        EXPECT_TRUE(_caught) << "expected the assertion " << (cond);                    \
+#define EXPECT_ASSERTION(statement, cond)                                                                              \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        bool _caught = false;                                                                                          \
+        try                                                                                                            \
+        {                                                                                                              \
+            statement;                                                                                                 \
+        }                                                                                                              \
+        catch (const ::OrvalenTest::AssertionFailure& _e)                                                              \
+        {                                                                                                              \
+            _caught = true;                                                                                            \
+            EXPECT_EQ(::OrvalenTest::assertedCondition(_e.what()), std::string(cond));                                 \
+        }                                                                                                              \
+        EXPECT_TRUE(_caught) << "expected the assertion " << (cond);                                                   \
     } while (0)
 
 /// Expects the statement to throw a QOR::Exception whose message (before the
 /// "Thrown in" line) is `message`.
-#define EXPECT_QOR_EXCEPTION(statement, message)                                        \
-    do {                                                                                \
-        bool _caught = false;                                                           \
-        try { statement; }                                                              \
-        catch (const ::QOR::Exception& _e) {                                            \
-            _caught = true;                                                             \
-            std::string _text = _e.what();                                              \
-            EXPECT_EQ(_text.substr(0, _text.find("\nThrown in ")), std::string(message)); \
-        }                                                                               \
-        EXPECT_TRUE(_caught) << "expected QOR::Exception " << (message);               \
+#define EXPECT_QOR_EXCEPTION(statement, message)                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        bool _caught = false;                                                                                          \
+        try                                                                                                            \
+        {                                                                                                              \
+            statement;                                                                                                 \
+        }                                                                                                              \
+        catch (const ::QOR::Exception& _e)                                                                             \
+        {                                                                                                              \
+            _caught = true;                                                                                            \
+            std::string _text = _e.what();                                                                             \
+            EXPECT_EQ(_text.substr(0, _text.find("\nThrown in ")), std::string(message));                              \
+        }                                                                                                              \
+        EXPECT_TRUE(_caught) << "expected QOR::Exception " << (message);                                               \
     } while (0)

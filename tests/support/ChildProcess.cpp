@@ -15,8 +15,7 @@
 namespace OrvalenTest
 {
 
-ChildOutcome runChildTest(const std::string& testName, const std::vector<std::string>& environment,
-                          int timeoutSeconds)
+ChildOutcome runChildTest(const std::string& testName, const std::vector<std::string>& environment, int timeoutSeconds)
 {
     const std::string errorPath = makeTempDir("child") + "/stderr.txt";
     std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=" + testName};

@@ -9,7 +9,7 @@ namespace OrvalenTest
 /// How a child process ended.
 struct ChildOutcome
 {
-    bool exited = false;   ///< ended through exit with exitCode
+    bool exited = false; ///< ended through exit with exitCode
     int exitCode = -1;
     bool signalled = false; ///< ended by the signal
     int signal = 0;

@@ -60,8 +60,7 @@ bool waitForStop(int stopFd, int milliseconds)
 
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler)
-    : mHandler(std::move(handler))
+LoopbackHttpServer::LoopbackHttpServer(Handler handler) : mHandler(std::move(handler))
 {
     if (pipe(mStopPipe) != 0)
         throw std::runtime_error("no pipe for the test server");

@@ -34,8 +34,8 @@ public:
     Ogre::PixelFormat getNativeFormat(Ogre::TextureType, Ogre::PixelFormat format, int) override { return format; }
 
 protected:
-    Ogre::Resource* createImpl(const Ogre::String& name, Ogre::ResourceHandle handle, const Ogre::String& group,
-                               bool, Ogre::ManualResourceLoader*, const Ogre::NameValuePairList*) override
+    Ogre::Resource* createImpl(const Ogre::String& name, Ogre::ResourceHandle handle, const Ogre::String& group, bool,
+                               Ogre::ManualResourceLoader*, const Ogre::NameValuePairList*) override
     {
         return new NullTexture(this, name, handle, group);
     }

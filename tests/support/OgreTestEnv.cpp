@@ -21,7 +21,7 @@ namespace
 Ogre::Root* gRoot = nullptr;
 Ogre::RenderWindow* gWindow = nullptr;
 Ogre::DefaultHardwareBufferManager* gBuffers = nullptr;
-Ogre::GpuProgramManager* gPrograms = nullptr;     ///< the headless engine's, kept to the end of the process
+Ogre::GpuProgramManager* gPrograms = nullptr;    ///< the headless engine's, kept to the end of the process
 Ogre::ControllerManager* gControllers = nullptr; ///< made for the particles, kept to the end of the process
 
 Ogre::Root& makeRoot()
@@ -117,14 +117,20 @@ void clearScenes()
         root.destroySceneManager(scene);
 }
 
-std::string dataDir() { return ORVALEN_TEST_DATA_DIR; }
+std::string dataDir()
+{
+    return ORVALEN_TEST_DATA_DIR;
+}
 std::string binDir()
 {
     // The optimised twin's tests are given its own folder, beside the game's.
     const char* twin = std::getenv("ORVALEN_TEST_BIN_DIR");
     return twin != nullptr && *twin != '\0' ? twin : ORVALEN_TEST_BIN_DIR;
 }
-std::string sourceDir() { return ORVALEN_SOURCE_DIR; }
+std::string sourceDir()
+{
+    return ORVALEN_SOURCE_DIR;
+}
 
 } // namespace OrvalenTest
 
@@ -134,7 +140,10 @@ extern "C" void __asan_init() __attribute__((weak));
 namespace OrvalenTest
 {
 
-bool underAddressSanitizer() { return &__asan_init != nullptr; }
+bool underAddressSanitizer()
+{
+    return &__asan_init != nullptr;
+}
 
 namespace
 {

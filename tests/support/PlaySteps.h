@@ -28,8 +28,7 @@ public:
 
     /// Each step may try for that many frames, and the next one waits the pause after it.
     explicit PlayerSteps(long mostFrames, long pauseFrames = kPauseFrames)
-        : mMostFrames(mostFrames)
-        , mPauseFrames(pauseFrames)
+        : mMostFrames(mostFrames), mPauseFrames(pauseFrames)
     {
     }
 
@@ -85,12 +84,12 @@ private:
         Step step;
     };
     std::vector<Entry> mSteps;
-    long mMostFrames;       ///< a step's frames unless it names its own
-    long mPauseFrames;      ///< between a step done and the next one
-    size_t mNext = 0;       ///< the step to run
-    long mDue = 0;          ///< the frame the next step may run in
-    long mStarted = 0;      ///< the frame the current step was first tried in
-    bool mGaveUp = false;   ///< a step did not come within its frames
+    long mMostFrames;     ///< a step's frames unless it names its own
+    long mPauseFrames;    ///< between a step done and the next one
+    size_t mNext = 0;     ///< the step to run
+    long mDue = 0;        ///< the frame the next step may run in
+    long mStarted = 0;    ///< the frame the current step was first tried in
+    bool mGaveUp = false; ///< a step did not come within its frames
 };
 
 } // namespace OrvalenTest

@@ -29,8 +29,7 @@ class PlayerInput
 {
 public:
     explicit PlayerInput(Game::Input& input, const Ogre::Viewport* viewport = nullptr)
-        : mInput(input)
-        , mpViewport(viewport)
+        : mInput(input), mpViewport(viewport)
     {
     }
 

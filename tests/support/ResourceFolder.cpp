@@ -10,8 +10,7 @@
 namespace OrvalenTest
 {
 
-ResourceFolder::ResourceFolder(const std::string& tag)
-    : mPath(makeTempDir(tag))
+ResourceFolder::ResourceFolder(const std::string& tag) : mPath(makeTempDir(tag))
 {
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(mPath, "FileSystem", Ogre::RGN_DEFAULT);
 }

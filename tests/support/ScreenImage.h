@@ -90,10 +90,10 @@ inline bool writePpm(const ScreenImage& image, const std::string& path)
 /// How much a picture shows.
 struct ImageContent
 {
-    int distinctColours = 0;      ///< colours at 5 bits a channel
+    int distinctColours = 0;       ///< colours at 5 bits a channel
     double largestColourShare = 0; ///< share of the pixels that the most frequent of those colours covers
-    double groundShare = 0;       ///< share of green or earth-brown pixels (grass, fields, paths)
-    int busyCells = 0;            ///< cells of an 8 x 8 grid that hold more than one colour
+    double groundShare = 0;        ///< share of green or earth-brown pixels (grass, fields, paths)
+    int busyCells = 0;             ///< cells of an 8 x 8 grid that hold more than one colour
 };
 
 /// Green and brown pixels: what the ground of a farm is drawn in, never the clear colour or a fade's black.
@@ -123,7 +123,8 @@ inline ImageContent measureContent(const ScreenImage& image)
         {
             const std::uint8_t* p = image.at(x, y);
             const std::uint32_t key = (static_cast<std::uint32_t>(p[0] >> 3) << 10) |
-                                      (static_cast<std::uint32_t>(p[1] >> 3) << 5) | static_cast<std::uint32_t>(p[2] >> 3);
+                                      (static_cast<std::uint32_t>(p[1] >> 3) << 5) |
+                                      static_cast<std::uint32_t>(p[2] >> 3);
             ++counts[key];
             if (isGroundColour(p))
                 ++ground;
@@ -172,7 +173,7 @@ struct ImageChange
 {
     long changedPixels = 0; ///< pixels whose channels differ by more than the tolerance
     double changedShare = 0;
-    int changedCells = 0;   ///< cells of a 16 x 16 grid with a changed pixel
+    int changedCells = 0; ///< cells of a 16 x 16 grid with a changed pixel
 };
 
 inline ImageChange compareImages(const ScreenImage& a, const ScreenImage& b, int tolerance = 24)

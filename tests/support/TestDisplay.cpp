@@ -17,9 +17,10 @@ std::string allocatedDisplay(const std::string& allocation)
 {
     const std::string idKey = "id:";
     const std::string::size_type comma = allocation.find(',');
-    const std::string id = allocation.compare(0, idKey.size(), idKey) == 0
-                               ? allocation.substr(idKey.size(), comma == std::string::npos ? comma : comma - idKey.size())
-                               : std::string();
+    const std::string id =
+        allocation.compare(0, idKey.size(), idKey) == 0
+            ? allocation.substr(idKey.size(), comma == std::string::npos ? comma : comma - idKey.size())
+            : std::string();
     if (id == kDefaultDisplay)
         return std::string();
     if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos)

@@ -24,8 +24,8 @@
 // A step's name in the record is its source's path in the source folder, or
 // "build:" and its path in the build folder for the steps the build writes.
 
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -140,10 +140,10 @@ private:
             mState[i] += v[i];
     }
 
-    uint32_t mState[8];        ///< the digest so far
-    unsigned char mBlock[64];  ///< the block being filled
-    size_t mBlockSize = 0;     ///< bytes in mBlock
-    uint64_t mLength = 0;      ///< bytes added
+    uint32_t mState[8];       ///< the digest so far
+    unsigned char mBlock[64]; ///< the block being filled
+    size_t mBlockSize = 0;    ///< bytes in mBlock
+    uint64_t mLength = 0;     ///< bytes added
 };
 
 bool readFile(const fs::path& path, std::string& text)
@@ -321,8 +321,8 @@ private:
     }
 
     const Folders& mFolders;
-    std::vector<fs::path> mSearched;           ///< the -I folders, in order
-    std::map<fs::path, std::string> mTexts;    ///< what was read
+    std::vector<fs::path> mSearched;        ///< the -I folders, in order
+    std::map<fs::path, std::string> mTexts; ///< what was read
 };
 
 /// The options of a command.

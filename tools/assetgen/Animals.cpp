@@ -40,11 +40,11 @@ struct AnimalBody
     std::string name;     ///< "animal_<name>" names the mesh, model and skeleton
     std::string skeleton; ///< the skeleton's base name (a shorn sheep shares the sheep's)
     AnimalShape shape;
-    float length;         ///< half length of the trunk
-    float height;         ///< height of the trunk's middle above the ground
-    float width;          ///< half width of the trunk
-    std::string coat;     ///< the material of the trunk (sub-mesh 0, which the templates recolour)
-    std::string detail;   ///< the material of head, legs, beak and fins
+    float length;       ///< half length of the trunk
+    float height;       ///< height of the trunk's middle above the ground
+    float width;        ///< half width of the trunk
+    std::string coat;   ///< the material of the trunk (sub-mesh 0, which the templates recolour)
+    std::string detail; ///< the material of head, legs, beak and fins
 };
 
 const std::vector<AnimalBody>& animalBodies()
@@ -203,8 +203,8 @@ bool nameHas(const std::string& name, const char* word)
 AnimationPlan animalAnimation(const std::string& name, float size)
 {
     const bool fast = nameHas(name, "run") || nameHas(name, "dash") || nameHas(name, "flee");
-    const bool moving = fast || nameHas(name, "walk") || nameHas(name, "swim") || nameHas(name, "flutter") ||
-                        nameHas(name, "rotate");
+    const bool moving =
+        fast || nameHas(name, "walk") || nameHas(name, "swim") || nameHas(name, "flutter") || nameHas(name, "rotate");
     AnimationPlan plan{name, 3.0f, {}};
     if (moving)
     {
@@ -222,8 +222,8 @@ AnimationPlan animalAnimation(const std::string& name, float size)
     {
         plan.length = 1.2f;
         const bool lying = nameHas(name, "sit_down");
-        plan.tracks.push_back(shiftBetween(kAnimalBody, lying ? Vector3::ZERO : down, lying ? down : Vector3::ZERO,
-                                           plan.length));
+        plan.tracks.push_back(
+            shiftBetween(kAnimalBody, lying ? Vector3::ZERO : down, lying ? down : Vector3::ZERO, plan.length));
         return plan;
     }
     if (nameHas(name, "sit_idle"))
@@ -234,13 +234,12 @@ AnimationPlan animalAnimation(const std::string& name, float size)
                                 {plan.length, Vector3::UNIT_Y, 0.0f, down}}});
         return plan;
     }
-    if (nameHas(name, "coop_in") || nameHas(name, "fly_up") || nameHas(name, "coop_out") ||
-        nameHas(name, "fly_down"))
+    if (nameHas(name, "coop_in") || nameHas(name, "fly_up") || nameHas(name, "coop_out") || nameHas(name, "fly_down"))
     {
         plan.length = 1.0f;
         const bool rising = nameHas(name, "coop_in") || nameHas(name, "fly_up");
-        plan.tracks.push_back(shiftBetween(kAnimalBody, rising ? Vector3::ZERO : up, rising ? up : Vector3::ZERO,
-                                           plan.length));
+        plan.tracks.push_back(
+            shiftBetween(kAnimalBody, rising ? Vector3::ZERO : up, rising ? up : Vector3::ZERO, plan.length));
         plan.tracks.push_back(animalSwing(kAnimalWingL, Vector3::UNIT_Z, 50.0f, plan.length * 0.25f));
         plan.tracks.push_back(animalSwing(kAnimalWingR, Vector3::UNIT_Z, 50.0f, plan.length * 0.25f, 1.0f));
         return plan;

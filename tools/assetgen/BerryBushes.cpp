@@ -24,9 +24,10 @@ const float kBerryPlantHeight = 0.35f;
 /// The low plants of a cluster: a wide mound of leaves and two smaller ones beside it.
 MeshPlan berryPlantMesh()
 {
-    return {"", {{kBerryLeaves,
-                  {staticBox(0, kBerryPlantHeight * 0.5f, 0, kBerryClusterRadius, kBerryPlantHeight * 0.5f, 0.45f),
-                   staticBox(0.35f, 0.2f, 0.3f, 0.3f, 0.2f, 0.25f), staticBox(-0.4f, 0.15f, -0.25f, 0.25f, 0.15f, 0.3f)}}}};
+    return {"",
+            {{kBerryLeaves,
+              {staticBox(0, kBerryPlantHeight * 0.5f, 0, kBerryClusterRadius, kBerryPlantHeight * 0.5f, 0.45f),
+               staticBox(0.35f, 0.2f, 0.3f, 0.3f, 0.2f, 0.25f), staticBox(-0.4f, 0.15f, -0.25f, 0.25f, 0.15f, 0.3f)}}}};
 }
 
 MeshPlan berryShadowMesh()
@@ -41,8 +42,8 @@ MeshPlan berryBunchMesh(int look)
     for (int i = 0; i <= look; ++i)
     {
         const float angle = 2.1f * static_cast<float>(i);
-        berries.push_back(staticBox(0.07f * std::cos(angle), -0.02f * static_cast<float>(i % 2), 0.07f * std::sin(angle),
-                                    0.035f, 0.04f, 0.035f));
+        berries.push_back(staticBox(0.07f * std::cos(angle), -0.02f * static_cast<float>(i % 2),
+                                    0.07f * std::sin(angle), 0.035f, 0.04f, 0.035f));
     }
     return {"", {{kBerryFruit, berries}}};
 }
@@ -64,8 +65,8 @@ std::string berryClusterModel(int look)
         const float angle = 6.2832f * static_cast<float>(i) / static_cast<float>(bunches) + 0.3f * look;
         const float reach = (i % 2 ? 0.45f : 0.3f);
         text << "    <node name=\"bunch" << static_cast<char>('a' + i) << 1 + (i + look) % kBerryBunchLooks << "\">\n"
-             << "      <position x=\"" << reach * std::cos(angle) << "\" y=\"" << kBerryPlantHeight - 0.02f
-             << "\" z=\"" << reach * std::sin(angle) << "\"/>\n"
+             << "      <position x=\"" << reach * std::cos(angle) << "\" y=\"" << kBerryPlantHeight - 0.02f << "\" z=\""
+             << reach * std::sin(angle) << "\"/>\n"
              << "    </node>\n";
     }
     text << "  </nodes>\n</scene>\n";

@@ -16,15 +16,16 @@ MeshPlan farmhouseDoorMesh()
 {
     const float halfWidth = kDoorWidth * 0.5f;
     const float halfHeight = kDoorHeight * 0.5f;
-    return {"",
-            {{"farmhouse_door",
-              {// the leaf of planks
-               {Ogre::Vector3(halfWidth, halfHeight, 0), Ogre::Vector3(halfWidth, halfHeight, kLeafThickness * 0.5f), ""},
-               // two braces across it
-               {Ogre::Vector3(halfWidth, 0.4f, 0.04f), Ogre::Vector3(halfWidth - 0.05f, 0.06f, 0.015f), ""},
-               {Ogre::Vector3(halfWidth, 1.6f, 0.04f), Ogre::Vector3(halfWidth - 0.05f, 0.06f, 0.015f), ""}}},
-             {"farmhouse_door_handle",
-              {{Ogre::Vector3(kDoorWidth - 0.12f, 1.0f, 0.07f), Ogre::Vector3(0.03f, 0.08f, 0.02f), ""}}}}};
+    return {
+        "",
+        {{"farmhouse_door",
+          {// the leaf of planks
+           {Ogre::Vector3(halfWidth, halfHeight, 0), Ogre::Vector3(halfWidth, halfHeight, kLeafThickness * 0.5f), ""},
+           // two braces across it
+           {Ogre::Vector3(halfWidth, 0.4f, 0.04f), Ogre::Vector3(halfWidth - 0.05f, 0.06f, 0.015f), ""},
+           {Ogre::Vector3(halfWidth, 1.6f, 0.04f), Ogre::Vector3(halfWidth - 0.05f, 0.06f, 0.015f), ""}}},
+         {"farmhouse_door_handle",
+          {{Ogre::Vector3(kDoorWidth - 0.12f, 1.0f, 0.07f), Ogre::Vector3(0.03f, 0.08f, 0.02f), ""}}}}};
 }
 
 std::string farmhouseDoorModel()

@@ -192,21 +192,21 @@ bool writeDds(const Canvas& canvas, const std::string& path, DdsOrder order)
     appendLong(bytes, static_cast<uint32_t>(canvas.height()));
     appendLong(bytes, static_cast<uint32_t>(canvas.width()));
     appendLong(bytes, static_cast<uint32_t>(canvas.width()) * 4); // bytes per row
-    appendLong(bytes, 0);                                          // depth
+    appendLong(bytes, 0);                                         // depth
     appendLong(bytes, static_cast<uint32_t>(levels.size()));      // levels, the full picture included
     for (int i = 0; i < 11; ++i)
-        appendLong(bytes, 0);                                      // reserved
+        appendLong(bytes, 0); // reserved
     appendLong(bytes, kDdsPixelFormatSize);
     appendLong(bytes, kDdsRgb | kDdsAlphaPixels);
-    appendLong(bytes, 0);                                          // no compression code
-    appendLong(bytes, 32);                                         // bits per pixel
-    appendLong(bytes, redFirst ? 0x000000ff : 0x00ff0000);         // red mask
-    appendLong(bytes, 0x0000ff00);                                 // green mask
-    appendLong(bytes, redFirst ? 0x00ff0000 : 0x000000ff);         // blue mask
-    appendLong(bytes, 0xff000000);                                 // alpha mask
+    appendLong(bytes, 0);                                  // no compression code
+    appendLong(bytes, 32);                                 // bits per pixel
+    appendLong(bytes, redFirst ? 0x000000ff : 0x00ff0000); // red mask
+    appendLong(bytes, 0x0000ff00);                         // green mask
+    appendLong(bytes, redFirst ? 0x00ff0000 : 0x000000ff); // blue mask
+    appendLong(bytes, 0xff000000);                         // alpha mask
     appendLong(bytes, kDdsTexture | kDdsComplex | kDdsMipmap);
     for (int i = 0; i < 4; ++i)
-        appendLong(bytes, 0);                                      // more caps, reserved
+        appendLong(bytes, 0); // more caps, reserved
     for (const Canvas& level : levels)
         appendPixels(bytes, level, redFirst);
     return writeBytes(bytes, path);

@@ -48,7 +48,10 @@ public:
     void paint(const std::function<Colour(double u, double v)>& colourAt);
 
 private:
-    size_t index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x); }
+    size_t index(int x, int y) const
+    {
+        return static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x);
+    }
     void blend(int x, int y, const Colour& colour, double coverage);
 
     int mWidth;                  ///< pixels per row

@@ -119,10 +119,10 @@ const Glyph kGlyphs[] = {
 
 const int kGlyphColumns = 5;
 const int kGlyphRows = 8;
-const int kScale = 2;               ///< texture pixels per glyph pixel
-const int kSpacing = 1;             ///< blank glyph pixels right of each glyph
-const int kCellWidth = 12;          ///< texture pixels per cell, across
-const int kCellHeight = 18;         ///< texture pixels per cell, down
+const int kScale = 2;       ///< texture pixels per glyph pixel
+const int kSpacing = 1;     ///< blank glyph pixels right of each glyph
+const int kCellWidth = 12;  ///< texture pixels per cell, across
+const int kCellHeight = 18; ///< texture pixels per cell, down
 const int kCellsPerRow = 16;
 const int kTextureWidth = 256;
 const int kTextureHeight = 128;
@@ -130,8 +130,14 @@ const int kTextureHeight = 128;
 const Colour kInk = {255, 255, 255, 255};
 const Colour kPaper = {255, 255, 255, 0};
 
-int cellX(int index) { return (index % kCellsPerRow) * kCellWidth; }
-int cellY(int index) { return (index / kCellsPerRow) * kCellHeight; }
+int cellX(int index)
+{
+    return (index % kCellsPerRow) * kCellWidth;
+}
+int cellY(int index)
+{
+    return (index / kCellsPerRow) * kCellHeight;
+}
 
 } // namespace
 
@@ -188,7 +194,8 @@ std::string debugFontDefinition(const std::string& textureName)
         const double v0 = static_cast<double>(cellY(index)) / kTextureHeight;
         const double u1 = static_cast<double>(cellX(index) + (kGlyphColumns + kSpacing) * kScale) / kTextureWidth;
         const double v1 = static_cast<double>(cellY(index) + kGlyphRows * kScale) / kTextureHeight;
-        text << "    glyph u" << static_cast<int>(glyph.code) << " " << u0 << " " << v0 << " " << u1 << " " << v1 << "\n";
+        text << "    glyph u" << static_cast<int>(glyph.code) << " " << u0 << " " << v0 << " " << u1 << " " << v1
+             << "\n";
         ++index;
     }
     text << "}\n";

@@ -14,14 +14,14 @@ namespace
 {
 const float kTile = kFarmTile;
 const float kStep = kFarmGridStep;
-const float kRoadValue = 0.8f;   ///< path values in the third texture-coordinate set
+const float kRoadValue = 0.8f; ///< path values in the third texture-coordinate set
 const float kPathValue = 1.0f;
-const float kFlatMargin = 2.0f;  ///< the ground stays on the base slope this close to a field set
-const float kHillFade = 10.0f;   ///< ... and reaches full hills this much farther
+const float kFlatMargin = 2.0f; ///< the ground stays on the base slope this close to a field set
+const float kHillFade = 10.0f;  ///< ... and reaches full hills this much farther
 const int kGuestSpots = 3;
 /// The water stands this far over the highest ground under it.
 const float kPondAboveGround = 0.05f;
-const float kSunDayLength = 24.0f;     ///< the day animation runs through the hours of a day
+const float kSunDayLength = 24.0f;      ///< the day animation runs through the hours of a day
 const float kSunHorizonDegrees = 80.0f; ///< how far from straight above the sun rises and sets
 
 /** The terrain's parts that drift under the cloud shadows. Their "cloud"
@@ -95,8 +95,8 @@ FarmLayout hollowLayout()
     farm.house = Ogre::Vector2(16.0f, 70.0f);
     // Along the north of the first field set, then down to the road between the first and the third.
     farm.paths = {{16.0f, 66.0f, 64.0f, 66.0f}, {64.0f, 40.0f, 64.0f, 66.0f}};
-    farm.fieldSets = {{1, 32.0f, 40.0f, 4, 2, true}, {2, 40.0f, 40.0f - 2 * kTile, 3, 2, false},
-                      {3, 68.0f, 40.0f, 3, 3, true}};
+    farm.fieldSets = {
+        {1, 32.0f, 40.0f, 4, 2, true}, {2, 40.0f, 40.0f - 2 * kTile, 3, 2, false}, {3, 68.0f, 40.0f, 3, 3, true}};
     farm.pondX0 = 20.0f;
     farm.pondX1 = 32.0f;
     farm.pondZ0 = 30.0f;
@@ -123,8 +123,10 @@ FarmLayout ridgeLayout()
     farm.house = Ogre::Vector2(24.0f, 80.0f);
     // From the yard east along the first field set and down to the road.
     farm.paths = {{24.0f, 80.0f, 54.0f, 80.0f}, {54.0f, 56.0f, 54.0f, 80.0f}};
-    farm.fieldSets = {{1, 34.0f, 56.0f, 3, 3, true}, {2, 56.0f, 56.0f - 3 * kTile, 3, 3, false},
-                      {3, 8.0f, 56.0f - 2 * kTile, 2, 2, false}, {4, 28.0f, 56.0f - 3 * kTile, 2, 3, false}};
+    farm.fieldSets = {{1, 34.0f, 56.0f, 3, 3, true},
+                      {2, 56.0f, 56.0f - 3 * kTile, 3, 3, false},
+                      {3, 8.0f, 56.0f - 2 * kTile, 2, 2, false},
+                      {4, 28.0f, 56.0f - 3 * kTile, 2, 3, false}};
     farm.pondX0 = 70.0f;
     farm.pondX1 = 84.0f;
     farm.pondZ0 = 58.0f;
@@ -231,8 +233,18 @@ void addGroundVertex(const FarmLayout& farm, float x, float z, float path, std::
     Ogre::Vector3 normal(groundHeight(farm, x - 0.5f, z) - groundHeight(farm, x + 0.5f, z), 1.0f,
                          groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
     normal.normalise();
-    const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
-                            x / (farm.cells * kStep), z / (farm.cells * kStep), path, 0.0f};
+    const float values[] = {x,
+                            y,
+                            z,
+                            normal.x,
+                            normal.y,
+                            normal.z,
+                            x / 4.0f,
+                            z / 4.0f,
+                            x / (farm.cells * kStep),
+                            z / (farm.cells * kStep),
+                            path,
+                            0.0f};
     data.insert(data.end(), std::begin(values), std::end(values));
 }
 
@@ -385,8 +397,9 @@ class SceneText
 public:
     void open(const std::string& name, const Ogre::Vector3& position, float yawDegrees = 0.0f)
     {
-        open(name, position, yawDegrees != 0.0f ? Ogre::Quaternion(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y)
-                                                : Ogre::Quaternion::IDENTITY);
+        open(name, position,
+             yawDegrees != 0.0f ? Ogre::Quaternion(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y)
+                                : Ogre::Quaternion::IDENTITY);
     }
     void open(const std::string& name, const Ogre::Vector3& position, const Ogre::Quaternion& turn)
     {
@@ -399,8 +412,8 @@ public:
         {
             // As a quaternion, the form every reader of scene files takes alike.
             indent();
-            mText << "<rotation qw=\"" << turn.w << "\" qx=\"" << turn.x << "\" qy=\"" << turn.y << "\" qz=\""
-                  << turn.z << "\"/>\n";
+            mText << "<rotation qw=\"" << turn.w << "\" qx=\"" << turn.x << "\" qy=\"" << turn.y << "\" qz=\"" << turn.z
+                  << "\"/>\n";
         }
     }
     void entity(const std::string& name, const std::string& meshFile)
@@ -588,8 +601,8 @@ FarmLayout estateLayout(int fieldSets)
         const bool roadBelow = row % 2 == 1; // north of its lane
         const float road = farm.roadZ - lane * kEstateLanePitch;
         const float z0 = roadBelow ? road : road - kEstateRows * kTile;
-        farm.fieldSets.push_back(
-            {number, west + kEstateGap * 0.5f + column * kEstateColumnPitch, z0, kEstateColumns, kEstateRows, roadBelow});
+        farm.fieldSets.push_back({number, west + kEstateGap * 0.5f + column * kEstateColumnPitch, z0, kEstateColumns,
+                                  kEstateRows, roadBelow});
     }
     const float hx = farm.house.x;
     const float road = farm.roadZ;
@@ -729,7 +742,8 @@ std::string farmScene(const FarmLayout& layout)
     // The main area's berry bushes: the node of their job icon and the clusters.
     scene.leaf("bushes1", ground(layout.bushClusters[1].x, layout.bushClusters[1].y));
     for (std::size_t i = 0; i < layout.bushClusters.size(); ++i)
-        scene.leaf("bushes1cluster" + std::to_string(i + 1), ground(layout.bushClusters[i].x, layout.bushClusters[i].y));
+        scene.leaf("bushes1cluster" + std::to_string(i + 1),
+                   ground(layout.bushClusters[i].x, layout.bushClusters[i].y));
     // The main area's fishpond: the node of its job icon over the water and the fisher's spot by the road.
     scene.leaf("fishpond1", Ogre::Vector3((layout.pondX0 + layout.pondX1) * 0.5f, pondSurface(layout),
                                           (layout.pondZ0 + layout.pondZ1) * 0.5f));
@@ -846,10 +860,11 @@ std::string farmMaterialScript(const FarmLayout& farm)
 MeshPlan farmSignMesh()
 {
     const FarmLayout& farm = *farmLayouts().front();
-    return {"", {{materialName(farm, "signpost"),
-                  {{Ogre::Vector3(-0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""},
-                   {Ogre::Vector3(0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""}}},
-                 {materialName(farm, "signboard"), {{Ogre::Vector3(0, 1.2f, 0), Ogre::Vector3(0.75f, 0.3f, 0.03f), ""}}}}};
+    return {"",
+            {{materialName(farm, "signpost"),
+              {{Ogre::Vector3(-0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""},
+               {Ogre::Vector3(0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""}}},
+             {materialName(farm, "signboard"), {{Ogre::Vector3(0, 1.2f, 0), Ogre::Vector3(0.75f, 0.3f, 0.03f), ""}}}}};
 }
 
 Canvas paintClouds(int seed, double cover)
@@ -945,9 +960,10 @@ std::string terrainFragmentShader()
 
 MeshPlan farmRoadMarkerMesh(const FarmLayout& farm)
 {
-    return {"", {{materialName(farm, "roadmarker"),
-                  {{Ogre::Vector3(0, 0.4f, 0), Ogre::Vector3(0.05f, 0.4f, 0.05f), ""},
-                   {Ogre::Vector3(0, 0.7f, 0.15f), Ogre::Vector3(0.02f, 0.1f, 0.15f), ""}}}}};
+    return {"",
+            {{materialName(farm, "roadmarker"),
+              {{Ogre::Vector3(0, 0.4f, 0), Ogre::Vector3(0.05f, 0.4f, 0.05f), ""},
+               {Ogre::Vector3(0, 0.7f, 0.15f), Ogre::Vector3(0.02f, 0.1f, 0.15f), ""}}}}};
 }
 
 MeshPlan farmFencePostMesh(const FarmLayout& farm)
@@ -957,9 +973,10 @@ MeshPlan farmFencePostMesh(const FarmLayout& farm)
 
 MeshPlan farmBushMesh(const FarmLayout& farm)
 {
-    return {"", {{materialName(farm, "bush"),
-                  {{Ogre::Vector3(0, 0.35f, 0), Ogre::Vector3(0.5f, 0.35f, 0.4f), ""},
-                   {Ogre::Vector3(0.2f, 0.7f, 0.1f), Ogre::Vector3(0.3f, 0.2f, 0.3f), ""}}}}};
+    return {"",
+            {{materialName(farm, "bush"),
+              {{Ogre::Vector3(0, 0.35f, 0), Ogre::Vector3(0.5f, 0.35f, 0.4f), ""},
+               {Ogre::Vector3(0.2f, 0.7f, 0.1f), Ogre::Vector3(0.3f, 0.2f, 0.3f), ""}}}}};
 }
 
 MeshPlan farmPondMesh(const FarmLayout& farm)
@@ -973,8 +990,8 @@ std::string farmPondModel(const FarmLayout& farm)
     std::ostringstream text;
     text << "<scene formatVersion=\"1.0\">\n  <nodes>\n"
          << "    <node name=\"water\">\n"
-         << "      <position x=\"" << (farm.pondX0 + farm.pondX1) * 0.5f << "\" y=\"" << pondSurface(farm)
-         << "\" z=\"" << (farm.pondZ0 + farm.pondZ1) * 0.5f << "\"/>\n"
+         << "      <position x=\"" << (farm.pondX0 + farm.pondX1) * 0.5f << "\" y=\"" << pondSurface(farm) << "\" z=\""
+         << (farm.pondZ0 + farm.pondZ1) * 0.5f << "\"/>\n"
          << "      <entity name=\"water\" meshFile=\"" << farm.name << "_pond.mesh\" castShadows=\"false\"/>\n"
          << "    </node>\n  </nodes>\n</scene>\n";
     return text.str();

@@ -61,10 +61,10 @@ struct FarmLayout
     float hillPhase;                         ///< shifts the hills, radians
     float roadZ;
     Ogre::Vector2 house;
-    std::vector<PathStrip> paths;            ///< beyond the yard and its footpath to the north
-    std::vector<PathStrip> roads;            ///< beyond the road from the west to the east entrance
+    std::vector<PathStrip> paths; ///< beyond the yard and its footpath to the north
+    std::vector<PathStrip> roads; ///< beyond the road from the west to the east entrance
     std::vector<FieldSetPlan> fieldSets;
-    float pondX0, pondX1, pondZ0, pondZ1;    ///< the pond's water plate, corner to corner
+    float pondX0, pondX1, pondZ0, pondZ1; ///< the pond's water plate, corner to corner
     /// The fisher's spot by the road, facing the water; the road's nodes lie within 1 unit.
     Ogre::Vector2 fishingSpot;
     float fishingYaw;

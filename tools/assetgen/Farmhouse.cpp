@@ -91,21 +91,22 @@ std::vector<StatePlan> housePlans()
                       {{file("wall"), {block(0, 0, Vector3(3.0f, 1.5f, 4.0f))}},
                        {file("roof"), {block(0, 0, Vector3(3.3f, 0.4f, 4.3f), 3.0f)}}}},
                      doors(-3.0f)});
-    plans.push_back({"house2",
-                     {"",
-                      {{file("wall"), {block(0, 0, Vector3(3.5f, 2.0f, 4.5f))}},
-                       {file("roof"),
-                        {block(0, 0, Vector3(3.8f, 0.4f, 4.8f), 4.0f), block(0, 0, Vector3(2.5f, 0.4f, 3.5f), 4.8f)}},
-                       {file("stone"), {block(-3.55f, 0, Vector3(0.05f, 0.3f, 3.0f), 2.6f)}}}},
-                     doors(-3.5f)});
+    plans.push_back(
+        {"house2",
+         {"",
+          {{file("wall"), {block(0, 0, Vector3(3.5f, 2.0f, 4.5f))}},
+           {file("roof"), {block(0, 0, Vector3(3.8f, 0.4f, 4.8f), 4.0f), block(0, 0, Vector3(2.5f, 0.4f, 3.5f), 4.8f)}},
+           {file("stone"), {block(-3.55f, 0, Vector3(0.05f, 0.3f, 3.0f), 2.6f)}}}},
+         doors(-3.5f)});
     // An add-on: the porch before the doors, kept beside the house's main model.
-    plans.push_back({"porch",
-                     {"",
-                      {{file("wall"),
-                        {block(-4.6f, 0, Vector3(1.0f, 0.1f, 2.6f)), block(-5.4f, 2.3f, Vector3(0.1f, 1.2f, 0.1f), 0.2f),
-                         block(-5.4f, -2.3f, Vector3(0.1f, 1.2f, 0.1f), 0.2f)}},
-                       {file("roof"), {block(-4.6f, 0, Vector3(1.1f, 0.1f, 2.7f), 2.6f)}}}},
-                     {}});
+    plans.push_back(
+        {"porch",
+         {"",
+          {{file("wall"),
+            {block(-4.6f, 0, Vector3(1.0f, 0.1f, 2.6f)), block(-5.4f, 2.3f, Vector3(0.1f, 1.2f, 0.1f), 0.2f),
+             block(-5.4f, -2.3f, Vector3(0.1f, 1.2f, 0.1f), 0.2f)}},
+           {file("roof"), {block(-4.6f, 0, Vector3(1.1f, 0.1f, 2.7f), 2.6f)}}}},
+         {}});
     return plans;
 }
 
@@ -168,8 +169,8 @@ std::string siteModel(const SitePlan& site)
     {
         // The timber waits before the worker, along the spot's +z.
         const std::string number = std::to_string(i + 1);
-        nodes.push_back({"workspot" + number, site.spots[i].first, site.spots[i].second, "timber" + number,
-                         file("timber.mesh")});
+        nodes.push_back(
+            {"workspot" + number, site.spots[i].first, site.spots[i].second, "timber" + number, file("timber.mesh")});
     }
     for (std::size_t i = 0; i < site.scaffolds.size(); ++i)
     {

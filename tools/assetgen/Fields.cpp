@@ -137,12 +137,11 @@ SkeletonPlan cropSkeleton()
             for (bool fall : {false, true})
             {
                 const float length = fall ? kFallSeconds : kShakeSeconds;
-                AnimationPlan animation{"dir" + std::to_string(direction) + "-" + kParts[part] +
-                                            (fall ? "-fall" : "-shake"),
-                                        length,
-                                        {}};
+                AnimationPlan animation{
+                    "dir" + std::to_string(direction) + "-" + kParts[part] + (fall ? "-fall" : "-shake"), length, {}};
                 for (int before = 0; before < part; ++before)
-                    animation.tracks.push_back({kParts[before], {fallenKey(0, direction), fallenKey(length, direction)}});
+                    animation.tracks.push_back(
+                        {kParts[before], {fallenKey(0, direction), fallenKey(length, direction)}});
                 BoneTrack moving{kParts[part], {}};
                 if (fall)
                     moving.keys = {restKey(0), fallenKey(length, direction)};

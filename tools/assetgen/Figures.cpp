@@ -3,9 +3,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <set>
@@ -30,11 +30,11 @@ const float kIdleSeconds = 2.0f;
 
 /** The figure's own animations, beyond those of the activities: idling, the
     walks by mood, resting, the look poses, dandling a baby and the emotions. */
-const char* const kFigureAnimations[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6", "idle7",
-                                         "walk", "walk-fresh", "walk-normal", "walk-tired", "pose",
-                                         "rest-start", "rest1", "rest2", "rest-end", "lookleftpose",
-                                         "lookrightpose", "toddler-dandle", "toddler-pacify", "emotion1",
-                                         "emotion2", "emotion3"};
+const char* const kFigureAnimations[] = {
+    "idle1",          "idle2",          "idle3",      "idle4",       "idle5",        "idle6",
+    "idle7",          "walk",           "walk-fresh", "walk-normal", "walk-tired",   "pose",
+    "rest-start",     "rest1",          "rest2",      "rest-end",    "lookleftpose", "lookrightpose",
+    "toddler-dandle", "toddler-pacify", "emotion1",   "emotion2",    "emotion3"};
 
 struct BodyLook
 {
@@ -44,14 +44,14 @@ struct BodyLook
 };
 
 const BodyLook kBodies[] = {
-    {"man1", {70, 96, 150, 255}, false},     {"man2", {120, 90, 60, 255}, false},
-    {"man3", {80, 120, 70, 255}, false},     {"woman1", {170, 70, 80, 255}, false},
-    {"woman2", {200, 160, 70, 255}, false},  {"woman3", {110, 80, 140, 255}, false},
+    {"man1", {70, 96, 150, 255}, false},        {"man2", {120, 90, 60, 255}, false},
+    {"man3", {80, 120, 70, 255}, false},        {"woman1", {170, 70, 80, 255}, false},
+    {"woman2", {200, 160, 70, 255}, false},     {"woman3", {110, 80, 140, 255}, false},
     {"mlaborer0", {140, 130, 110, 255}, false}, {"mlaborer1", {100, 110, 90, 255}, false},
     {"mlaborer2", {90, 100, 130, 255}, false},  {"mlaborer3", {130, 80, 60, 255}, false},
-    {"boy1", {60, 130, 170, 255}, true},     {"boy2", {170, 120, 60, 255}, true},
-    {"boy3", {90, 150, 90, 255}, true},      {"girl1", {200, 100, 130, 255}, true},
-    {"girl2", {220, 190, 90, 255}, true},    {"girl3", {150, 110, 180, 255}, true},
+    {"boy1", {60, 130, 170, 255}, true},        {"boy2", {170, 120, 60, 255}, true},
+    {"boy3", {90, 150, 90, 255}, true},         {"girl1", {200, 100, 130, 255}, true},
+    {"girl2", {220, 190, 90, 255}, true},       {"girl3", {150, 110, 180, 255}, true},
 };
 
 /// Children are the grown-ups' shape at this size.
@@ -67,8 +67,8 @@ const Colour kHairColours[] = {{40, 30, 20, 255}, {110, 70, 35, 255}, {210, 180,
 /// Hats: "hat0" is none, men wear "hat1" to "hat5", women "hat1" to "hat4".
 const int kMaleHats = 5;
 const int kFemaleHats = 4;
-const Colour kHatColours[] = {{150, 120, 70, 255}, {90, 60, 40, 255}, {60, 70, 90, 255}, {200, 190, 150, 255},
-                              {120, 40, 40, 255}};
+const Colour kHatColours[] = {
+    {150, 120, 70, 255}, {90, 60, 40, 255}, {60, 70, 90, 255}, {200, 190, 150, 255}, {120, 40, 40, 255}};
 
 struct HeadLook
 {
@@ -77,10 +77,10 @@ struct HeadLook
 };
 
 const HeadLook kHeads[] = {
-    {"mhead1", {232, 190, 160, 255}},   {"mhead2", {200, 150, 110, 255}},   {"mhead3", {150, 100, 70, 255}},
-    {"mhead4", {240, 205, 180, 255}},   {"fhead1", {236, 196, 168, 255}},   {"fhead2", {205, 155, 115, 255}},
-    {"fhead3", {160, 110, 80, 255}},    {"fhead4", {245, 212, 190, 255}},   {"boyhead1", {234, 192, 162, 255}},
-    {"boyhead2", {198, 148, 108, 255}}, {"boyhead3", {152, 102, 72, 255}},  {"girlhead1", {238, 198, 170, 255}},
+    {"mhead1", {232, 190, 160, 255}},    {"mhead2", {200, 150, 110, 255}},   {"mhead3", {150, 100, 70, 255}},
+    {"mhead4", {240, 205, 180, 255}},    {"fhead1", {236, 196, 168, 255}},   {"fhead2", {205, 155, 115, 255}},
+    {"fhead3", {160, 110, 80, 255}},     {"fhead4", {245, 212, 190, 255}},   {"boyhead1", {234, 192, 162, 255}},
+    {"boyhead2", {198, 148, 108, 255}},  {"boyhead3", {152, 102, 72, 255}},  {"girlhead1", {238, 198, 170, 255}},
     {"girlhead2", {207, 157, 117, 255}}, {"girlhead3", {162, 112, 82, 255}},
 };
 
@@ -156,9 +156,10 @@ uint32_t nameHash(const std::string& name)
 BoneTrack swing(const std::string& bone, const Vector3& axis, float degrees, float length,
                 const Vector3& shift = Vector3::ZERO)
 {
-    return BoneTrack{bone, {{0.0f, axis, 0.0f, Vector3::ZERO},
-                            {length * 0.5f, axis, degrees, shift},
-                            {length, axis, 0.0f, Vector3::ZERO}}};
+    return BoneTrack{bone,
+                     {{0.0f, axis, 0.0f, Vector3::ZERO},
+                      {length * 0.5f, axis, degrees, shift},
+                      {length, axis, 0.0f, Vector3::ZERO}}};
 }
 
 AnimationPlan figureAnimation(const std::string& name)
@@ -199,8 +200,8 @@ void addSides(std::vector<BonePlan>& bones, const std::string& parentPattern, co
     for (const char* side : kSides)
     {
         const float sign = side[0] == 'L' ? 1.0f : -1.0f;
-        bones.push_back({onSide("Biped * " + part, side), onSide(parentPattern, side),
-                         Vector3(left.x * sign, left.y, left.z)});
+        bones.push_back(
+            {onSide("Biped * " + part, side), onSide(parentPattern, side), Vector3(left.x * sign, left.y, left.z)});
     }
 }
 
@@ -210,8 +211,8 @@ void addSideBoxes(std::vector<Box>& boxes, const std::string& part, const Vector
     for (const char* side : kSides)
     {
         const float sign = side[0] == 'L' ? 1.0f : -1.0f;
-        boxes.push_back({Vector3(leftCentre.x * sign, leftCentre.y, leftCentre.z), halfSize,
-                         onSide("Biped * " + part, side)});
+        boxes.push_back(
+            {Vector3(leftCentre.x * sign, leftCentre.y, leftCentre.z), halfSize, onSide("Biped * " + part, side)});
     }
 }
 
@@ -222,7 +223,6 @@ std::string zUpPosition(const Vector3& engine)
     text << "<position x=\"" << engine.x << "\" y=\"" << -engine.z << "\" z=\"" << engine.y << "\"/>";
     return text.str();
 }
-
 
 /// The bones the game and the attachment files name, kept whether or not an animation moves them.
 const char* const kNamedBones[] = {"Biped", "Biped Head", "Biped L Hand", "Biped R Hand"};
@@ -408,8 +408,9 @@ SkeletonPlan headSkeleton()
     skeleton.bones.push_back({"Brow", "Head", Vector3(0.0f, 0.19f, 0.1f)});
     skeleton.animations.push_back(
         {"happy", kAnimationSeconds, {swing("Brow", Vector3::UNIT_X, 0.0f, kAnimationSeconds, Vector3(0, 0.02f, 0))}});
-    skeleton.animations.push_back(
-        {"angry", kAnimationSeconds, {swing("Brow", Vector3::UNIT_X, 20.0f, kAnimationSeconds, Vector3(0, -0.015f, 0))}});
+    skeleton.animations.push_back({"angry",
+                                   kAnimationSeconds,
+                                   {swing("Brow", Vector3::UNIT_X, 20.0f, kAnimationSeconds, Vector3(0, -0.015f, 0))}});
     return skeleton;
 }
 
@@ -522,15 +523,18 @@ MeshPlan toolMesh(const std::string& tool)
     {
         const float half = look->handleLength * 0.5f;
         mesh.subMeshes.push_back(
-            {"tools_wood", {{Vector3(0.0f, half * 0.6f, 0.0f), Vector3(kToolHandleHalfWidth, half, kToolHandleHalfWidth), ""}}});
+            {"tools_wood",
+             {{Vector3(0.0f, half * 0.6f, 0.0f), Vector3(kToolHandleHalfWidth, half, kToolHandleHalfWidth), ""}}});
     }
     const float top = look->handleLength * 0.8f + look->headHalfSize.y;
-    mesh.subMeshes.push_back({look->headMaterial, {{Vector3(0.0f, top, look->headHalfSize.z * 0.5f), look->headHalfSize, ""}}});
+    mesh.subMeshes.push_back(
+        {look->headMaterial, {{Vector3(0.0f, top, look->headHalfSize.z * 0.5f), look->headHalfSize, ""}}});
     if (look->contentsMaterial)
     {
         const Vector3 half(look->headHalfSize.x * 0.8f, look->headHalfSize.y * 0.25f, look->headHalfSize.z * 0.8f);
-        mesh.subMeshes.push_back({look->contentsMaterial,
-                                  {{Vector3(0.0f, top + look->headHalfSize.y, look->headHalfSize.z * 0.5f), half, ""}}});
+        mesh.subMeshes.push_back(
+            {look->contentsMaterial,
+             {{Vector3(0.0f, top + look->headHalfSize.y, look->headHalfSize.z * 0.5f), half, ""}}});
     }
     return mesh;
 }
@@ -562,7 +566,9 @@ std::string bodyModelFile(const std::string& body)
     return "<scene formatVersion=\"1.0\">\n"
            "  <nodes>\n"
            "    <node name=\"body\">\n"
-           "      <entity name=\"body\" meshFile=\"character_" + body + ".mesh\"/>\n"
+           "      <entity name=\"body\" meshFile=\"character_" +
+           body +
+           ".mesh\"/>\n"
            "    </node>\n"
            "  </nodes>\n"
            "</scene>\n";
@@ -574,7 +580,7 @@ std::string adultAttachmentFile()
     {
         const char* name;
         const char* bone;
-        Vector3 offset;   ///< in the engine's y-up frame
+        Vector3 offset;    ///< in the engine's y-up frame
         float turnDegrees; ///< about the vertical axis
     };
     const Point points[] = {
@@ -633,7 +639,8 @@ std::vector<MaterialPlan> figureMaterials()
         }
         const int hats = sex[0] == 'm' ? kMaleHats : kFemaleHats;
         for (int hat = 1; hat <= hats; ++hat)
-            materials.push_back({std::string("character_") + sex + "hat" + std::to_string(hat), kHatColours[hat - 1], ""});
+            materials.push_back(
+                {std::string("character_") + sex + "hat" + std::to_string(hat), kHatColours[hat - 1], ""});
     }
     materials.push_back({"character_shadow", {20, 20, 20, 255}, ""});
     return materials;
@@ -711,7 +718,7 @@ void checkSkinnedFigure(const SkeletonPlan& skeleton)
 std::vector<MaterialPlan> toolMaterials()
 {
     return {
-        {"tools_wood", {150, 105, 60, 255}, ""},  {"tools_metal", {150, 155, 160, 255}, ""},
+        {"tools_wood", {150, 105, 60, 255}, ""},   {"tools_metal", {150, 155, 160, 255}, ""},
         {"tools_wicker", {190, 150, 90, 255}, ""}, {"tools_bristle", {90, 70, 50, 255}, ""},
         {"tools_sack", {205, 190, 150, 255}, ""},  {"tools_green", {70, 130, 80, 255}, ""},
         {"tools_fruit", {200, 60, 50, 255}, ""},   {"tools_eggs", {240, 230, 205, 255}, ""},

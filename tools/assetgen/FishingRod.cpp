@@ -31,7 +31,9 @@ MeshPlan fishingRodMesh()
 {
     // The pole up from the grip, the line down from the tip; the rod bone leans both forward.
     return {kFishingRodSkeleton,
-            {{"tools_wood", {{Ogre::Vector3(0, kRodLength * 0.5f, 0), Ogre::Vector3(kRodHalfWidth, kRodLength * 0.5f, kRodHalfWidth), kRodBone}}},
+            {{"tools_wood",
+              {{Ogre::Vector3(0, kRodLength * 0.5f, 0), Ogre::Vector3(kRodHalfWidth, kRodLength * 0.5f, kRodHalfWidth),
+                kRodBone}}},
              {"tools_metal",
               {{Ogre::Vector3(0, kRodLength - kLineLength * 0.5f, 0),
                 Ogre::Vector3(kLineHalfWidth, kLineLength * 0.5f, kLineHalfWidth), kLineBone}}}}};
@@ -44,20 +46,22 @@ SkeletonPlan fishingRodSkeleton()
     // Cast: back over the shoulder, then forward past the rest, the line paying out.
     skeleton.animations.push_back({"fishing-start",
                                    1.2f,
-                                   {{kRodBone, {rodKey(0.0f, kRestLeanDegrees), rodKey(0.5f, -30.0f),
-                                                rodKey(0.8f, kRestLeanDegrees + 20.0f), rodKey(1.2f, kRestLeanDegrees)}},
+                                   {{kRodBone,
+                                     {rodKey(0.0f, kRestLeanDegrees), rodKey(0.5f, -30.0f),
+                                      rodKey(0.8f, kRestLeanDegrees + 20.0f), rodKey(1.2f, kRestLeanDegrees)}},
                                     {kLineBone, {lineKey(0.0f, 0.2f), lineKey(0.8f, 0.4f), lineKey(1.2f, 1.0f)}}}});
     // Wait: the tip bobs a little.
-    skeleton.animations.push_back({"fishing-idle",
-                                   2.0f,
-                                   {{kRodBone, {rodKey(0.0f, kRestLeanDegrees), rodKey(1.0f, kRestLeanDegrees + 4.0f),
-                                                rodKey(2.0f, kRestLeanDegrees)}}}});
+    skeleton.animations.push_back(
+        {"fishing-idle",
+         2.0f,
+         {{kRodBone,
+           {rodKey(0.0f, kRestLeanDegrees), rodKey(1.0f, kRestLeanDegrees + 4.0f), rodKey(2.0f, kRestLeanDegrees)}}}});
     // Catch: the rod snaps up and the line comes in.
-    skeleton.animations.push_back({"fishing-pull",
-                                   1.5f,
-                                   {{kRodBone, {rodKey(0.0f, kRestLeanDegrees), rodKey(0.6f, -10.0f),
-                                                rodKey(1.5f, kRestLeanDegrees)}},
-                                    {kLineBone, {lineKey(0.0f, 1.0f), lineKey(0.6f, 0.3f), lineKey(1.5f, 0.2f)}}}});
+    skeleton.animations.push_back(
+        {"fishing-pull",
+         1.5f,
+         {{kRodBone, {rodKey(0.0f, kRestLeanDegrees), rodKey(0.6f, -10.0f), rodKey(1.5f, kRestLeanDegrees)}},
+          {kLineBone, {lineKey(0.0f, 1.0f), lineKey(0.6f, 0.3f), lineKey(1.5f, 0.2f)}}}});
     return skeleton;
 }
 

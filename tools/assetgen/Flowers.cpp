@@ -39,17 +39,19 @@ std::string flowerDecorationMaterial(const std::string& mesh)
 MeshPlan flowerStemMesh(const FlowerLook& look)
 {
     const float half = look.height * 0.5f;
-    return {"", {{flowerStemMaterial(look, 1), {staticBox(0, half, 0, 0.015f, half, 0.015f)}},
-                 {kFlowerLeafMaterial,
-                  {staticBox(0.06f, half * 0.6f, 0, 0.06f, 0.01f, 0.025f),
-                   staticBox(-0.05f, half * 0.9f, 0, 0.05f, 0.01f, 0.02f)}}}};
+    return {"",
+            {{flowerStemMaterial(look, 1), {staticBox(0, half, 0, 0.015f, half, 0.015f)}},
+             {kFlowerLeafMaterial,
+              {staticBox(0.06f, half * 0.6f, 0, 0.06f, 0.01f, 0.025f),
+               staticBox(-0.05f, half * 0.9f, 0, 0.05f, 0.01f, 0.02f)}}}};
 }
 
 MeshPlan flowerBloomMesh(const FlowerLook& look)
 {
     // One part only: the blooms are drawn instanced, one copy of the mesh each.
-    return {"", {{flowerBloomMaterial(look, 1),
-                  {staticBox(0, look.height + 0.04f, 0, kFlowerBloomHalfWidth, 0.04f, kFlowerBloomHalfWidth)}}}};
+    return {"",
+            {{flowerBloomMaterial(look, 1),
+              {staticBox(0, look.height + 0.04f, 0, kFlowerBloomHalfWidth, 0.04f, kFlowerBloomHalfWidth)}}}};
 }
 
 MeshPlan flowerShadowMesh()
@@ -62,13 +64,17 @@ MeshPlan flowerDecorationMesh(const std::string& mesh)
 {
     const std::string material = flowerDecorationMaterial(mesh);
     if (mesh == "garden_bench")
-        return {"", {{material,
-                      {staticBox(0, 0.4f, 0, 0.55f, 0.04f, 0.2f), staticBox(0, 0.65f, -0.18f, 0.55f, 0.2f, 0.03f),
-                       staticBox(-0.5f, 0.2f, 0, 0.04f, 0.2f, 0.18f), staticBox(0.5f, 0.2f, 0, 0.04f, 0.2f, 0.18f)}}}};
+        return {"",
+                {{material,
+                  {staticBox(0, 0.4f, 0, 0.55f, 0.04f, 0.2f), staticBox(0, 0.65f, -0.18f, 0.55f, 0.2f, 0.03f),
+                   staticBox(-0.5f, 0.2f, 0, 0.04f, 0.2f, 0.18f), staticBox(0.5f, 0.2f, 0, 0.04f, 0.2f, 0.18f)}}}};
     if (mesh == "birdbath")
-        return {"", {{material, {staticBox(0, 0.35f, 0, 0.08f, 0.35f, 0.08f), staticBox(0, 0.75f, 0, 0.35f, 0.05f, 0.35f)}}}};
+        return {
+            "",
+            {{material, {staticBox(0, 0.35f, 0, 0.08f, 0.35f, 0.08f), staticBox(0, 0.75f, 0, 0.35f, 0.05f, 0.35f)}}}};
     if (mesh == "lantern")
-        return {"", {{material, {staticBox(0, 0.5f, 0, 0.03f, 0.5f, 0.03f), staticBox(0, 1.05f, 0, 0.1f, 0.1f, 0.1f)}}}};
+        return {"",
+                {{material, {staticBox(0, 0.5f, 0, 0.03f, 0.5f, 0.03f), staticBox(0, 1.05f, 0, 0.1f, 0.1f, 0.1f)}}}};
     // A garden gnome: body and hat.
     return {"", {{material, {staticBox(0, 0.15f, 0, 0.1f, 0.15f, 0.1f), staticBox(0, 0.38f, 0, 0.06f, 0.08f, 0.06f)}}}};
 }
@@ -86,8 +92,9 @@ std::string flowerMarkerMaterial(const std::string& marker)
 
 MeshPlan flowerSpotMarkerMesh(const std::string& marker)
 {
-    return {"", {{flowerMarkerMaterial(marker),
-                  {staticBox(0, 0.02f, 0, kFlowerMarkerHalfWidth, 0.01f, kFlowerMarkerHalfWidth)}}}};
+    return {"",
+            {{flowerMarkerMaterial(marker),
+              {staticBox(0, 0.02f, 0, kFlowerMarkerHalfWidth, 0.01f, kFlowerMarkerHalfWidth)}}}};
 }
 
 MeshPlan flowerEmptyBedMesh()
@@ -97,8 +104,9 @@ MeshPlan flowerEmptyBedMesh()
 
 MeshPlan flowerEmptyBedCloudMesh()
 {
-    return {"", {{kFlowerCloudMaterial,
-                  {staticBox(0, 1.2f, 0, 0.35f, 0.15f, 0.2f), staticBox(0.2f, 1.35f, 0, 0.2f, 0.12f, 0.15f)}}}};
+    return {"",
+            {{kFlowerCloudMaterial,
+              {staticBox(0, 1.2f, 0, 0.35f, 0.15f, 0.2f), staticBox(0.2f, 1.35f, 0, 0.2f, 0.12f, 0.15f)}}}};
 }
 
 /// A material drawn see-through over the ground: shadows and markers.
@@ -133,7 +141,8 @@ std::string flowerMaterials()
             flat.push_back({flowerBloomMaterial(look, static_cast<int>(colour)), look.colours[colour - 1], ""});
         }
     }
-    const Colour decorationColours[] = {{200, 60, 50, 255}, {140, 100, 60, 255}, {170, 170, 160, 255}, {60, 60, 70, 255}};
+    const Colour decorationColours[] = {
+        {200, 60, 50, 255}, {140, 100, 60, 255}, {170, 170, 160, 255}, {60, 60, 70, 255}};
     for (std::size_t i = 0; i < flowerBedDecorations().size(); ++i)
         flat.push_back({flowerDecorationMaterial(flowerBedDecorations()[i]), decorationColours[i % 4], ""});
     return text.str() + materialScript(flat);
@@ -179,7 +188,8 @@ void registerFlowerAssets(
         assets["item_" + mesh + "_shadow.mesh"] = meshAsset([mesh] { return flowerDecorationShadowMesh(mesh); });
     }
     for (const std::string& marker : flowerSpotMarkers())
-        assets["misc_flowerbedhelper_" + marker + ".mesh"] = meshAsset([marker] { return flowerSpotMarkerMesh(marker); });
+        assets["misc_flowerbedhelper_" + marker + ".mesh"] =
+            meshAsset([marker] { return flowerSpotMarkerMesh(marker); });
     assets["misc_emptyflowerbed.mesh"] = meshAsset(flowerEmptyBedMesh);
     assets["misc_emptyflowerbed_cloud.mesh"] = meshAsset(flowerEmptyBedCloudMesh);
     assets["flowers.material"] = textAsset(flowerMaterials);

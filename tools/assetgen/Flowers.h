@@ -18,9 +18,9 @@ namespace AssetGen
 /// A flower of the design data, as its meshes and materials are made.
 struct FlowerLook
 {
-    const char* mesh;                ///< "flower_" + mesh + ".mesh" and "_bloom.mesh"
-    float height;                    ///< of the stem, in metres
-    std::vector<Colour> colours;     ///< colour 1, 2, ... of the bloom
+    const char* mesh;            ///< "flower_" + mesh + ".mesh" and "_bloom.mesh"
+    float height;                ///< of the stem, in metres
+    std::vector<Colour> colours; ///< colour 1, 2, ... of the bloom
 };
 
 /// Every flower of the design data.

@@ -377,8 +377,9 @@ Colour sendArrow(double x, double y)
     const bool head = x >= 0.5 && x < 0.84 && std::fabs(y - 0.5) < 0.3 * (0.84 - x) / 0.34;
     if (shaft || head)
         return rgba(255, 255, 255);
-    const bool rim = x > 0.12 && x < 0.9 && std::fabs(y - 0.5) < 0.36 &&
-                     ((x < 0.56 && std::fabs(y - 0.5) < 0.15) || (x >= 0.44 && std::fabs(y - 0.5) < 0.36 * (0.9 - x) / 0.34));
+    const bool rim =
+        x > 0.12 && x < 0.9 && std::fabs(y - 0.5) < 0.36 &&
+        ((x < 0.56 && std::fabs(y - 0.5) < 0.15) || (x >= 0.44 && std::fabs(y - 0.5) < 0.36 * (0.9 - x) / 0.34));
     return rim ? rgba(30, 60, 25) : rgba(0, 0, 0, 0);
 }
 
@@ -436,12 +437,14 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
                             });
                         }});
     pictures.push_back({"interface_infowindow_previous", [](double x, double y) {
-                            return disc(x, y, rgba(70, 130, 60),
-                                        [](double u, double v) { return u > 0.3 && u < 0.65 && std::fabs(v - 0.5) < (u - 0.3) * 0.7; });
+                            return disc(x, y, rgba(70, 130, 60), [](double u, double v) {
+                                return u > 0.3 && u < 0.65 && std::fabs(v - 0.5) < (u - 0.3) * 0.7;
+                            });
                         }});
     pictures.push_back({"interface_infowindow_next", [](double x, double y) {
-                            return disc(x, y, rgba(70, 130, 60),
-                                        [](double u, double v) { return u > 0.35 && u < 0.7 && std::fabs(v - 0.5) < (0.7 - u) * 0.7; });
+                            return disc(x, y, rgba(70, 130, 60), [](double u, double v) {
+                                return u > 0.35 && u < 0.7 && std::fabs(v - 0.5) < (0.7 - u) * 0.7;
+                            });
                         }});
     pictures.push_back({"interface_infowindow_bar", [](double, double) { return rgba(110, 190, 70); }});
     pictures.push_back({"interface_infowindow_barbg", [](double, double) { return rgba(60, 50, 40); }});
@@ -449,7 +452,8 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
                             const bool inside = y > 0.15 && y < 0.85 && std::fabs(x - 0.5) < (y - 0.15) * 0.6;
                             if (!inside)
                                 return rgba(0, 0, 0, 0);
-                            const bool mark = std::fabs(x - 0.5) < 0.05 && ((y > 0.35 && y < 0.65) || (y > 0.7 && y < 0.78));
+                            const bool mark =
+                                std::fabs(x - 0.5) < 0.05 && ((y > 0.35 && y < 0.65) || (y > 0.7 && y < 0.78));
                             return mark ? rgba(40, 20, 10) : rgba(230, 80, 40);
                         }});
     pictures.push_back({"interface_morbon_bg1", [whole](double x, double y) {
@@ -467,8 +471,8 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
                             [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
     }
     // The skills (tilth, hard work, plants, animals, cooking, none), small and large alike.
-    const Colour skillColours[] = {rgba(150, 100, 50), rgba(170, 170, 180), rgba(80, 170, 60),
-                                   rgba(220, 200, 150), rgba(230, 120, 60), rgba(150, 150, 150)};
+    const Colour skillColours[] = {rgba(150, 100, 50),  rgba(170, 170, 180), rgba(80, 170, 60),
+                                   rgba(220, 200, 150), rgba(230, 120, 60),  rgba(150, 150, 150)};
     for (int i = 0; i < 6; ++i)
     {
         const Colour colour = skillColours[i];
@@ -516,7 +520,8 @@ Colour sexSign(double x, double y, bool male)
     if (male)
     {
         const bool shaft = std::fabs((x - 0.42) - (0.55 - y)) < 0.05 && x > 0.58 && x < 0.82;
-        const bool head = (y < 0.2 && x > 0.62 && x < 0.86 && y > 0.12) || (x > 0.78 && x < 0.86 && y > 0.12 && y < 0.38);
+        const bool head =
+            (y < 0.2 && x > 0.62 && x < 0.86 && y > 0.12) || (x > 0.78 && x < 0.86 && y > 0.12 && y < 0.38);
         return shaft || head ? ink : rgba(0, 0, 0, 0);
     }
     const bool stem = std::fabs(x - 0.42) < 0.04 && y > 0.78 && y < 0.96;
@@ -569,8 +574,8 @@ void addCatalogPictures(std::vector<MainPicture>& pictures)
                             const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
                             if (r > 0.45)
                                 return rgba(0, 0, 0, 0);
-                            const bool cross = std::fabs(std::fabs(x - 0.5) - std::fabs(y - 0.5)) < 0.06 &&
-                                               std::fabs(x - 0.5) < 0.22;
+                            const bool cross =
+                                std::fabs(std::fabs(x - 0.5) - std::fabs(y - 0.5)) < 0.06 && std::fabs(x - 0.5) < 0.22;
                             return cross || r > 0.39 ? rgba(90, 25, 20) : rgba(200, 65, 50);
                         }});
     pictures.push_back({"interface_catalog_lock", padlock});
@@ -651,18 +656,17 @@ void addCookingPictures(std::vector<MainPicture>& pictures)
     labourer's mark, the idle workers' badge and the panels' close button. */
 void addManagerPanelPictures(std::vector<MainPicture>& pictures)
 {
-    const std::pair<const char*, Colour> tabs[] = {
-        {"plan", rgba(200, 170, 60)},     {"flower", rgba(220, 110, 160)}, {"mover", rgba(170, 120, 60)},
-        {"catalog", rgba(90, 130, 190)},  {"system", rgba(120, 120, 130)}, {"center", rgba(90, 160, 90)}};
+    const std::pair<const char*, Colour> tabs[] = {{"plan", rgba(200, 170, 60)},    {"flower", rgba(220, 110, 160)},
+                                                   {"mover", rgba(170, 120, 60)},   {"catalog", rgba(90, 130, 190)},
+                                                   {"system", rgba(120, 120, 130)}, {"center", rgba(90, 160, 90)}};
     for (const auto& tab : tabs)
     {
         const Colour fill = tab.second;
         PictogramPainter paint = toolBarPictogram(tab.first);
         if (!paint)
             paint = [fill](double x, double y) {
-                return disc(x, y, fill, [](double u, double v) {
-                    return std::fabs(u - 0.5) < 0.05 || std::fabs(v - 0.5) < 0.05;
-                });
+                return disc(x, y, fill,
+                            [](double u, double v) { return std::fabs(u - 0.5) < 0.05 || std::fabs(v - 0.5) < 0.05; });
             };
         pictures.push_back({std::string("interface_mainicon_") + tab.first, paint});
     }
@@ -686,8 +690,9 @@ void addManagerPanelPictures(std::vector<MainPicture>& pictures)
     for (int weather = 0; weather < 4; ++weather)
     {
         const Colour fill = weathers[weather];
-        pictures.push_back({"interface_time_weather" + std::to_string(weather),
-                            [fill](double x, double y) { return badge(x, y, fill, [](double, double) { return false; }); }});
+        pictures.push_back({"interface_time_weather" + std::to_string(weather), [fill](double x, double y) {
+                                return badge(x, y, fill, [](double, double) { return false; });
+                            }});
     }
     pictures.push_back({"interface_time_skip", [](double x, double y) {
                             return badge(x, y, rgba(120, 90, 160), [](double u, double v) {
@@ -776,14 +781,16 @@ std::vector<MainPicture> mainPictures()
                                 return std::fabs(u - 0.5) < 0.18 && std::fabs(v - 0.5) < 0.06;
                             });
                         }});
-    pictures.push_back({"interface_goalsalert",
-                        [](double x, double y) { return badge(x, y, rgba(220, 60, 30), exclamation); }});
-    pictures.push_back({"interface_familyalert",
-                        [](double x, double y) { return badge(x, y, rgba(230, 150, 30), exclamation); }});
+    pictures.push_back(
+        {"interface_goalsalert", [](double x, double y) { return badge(x, y, rgba(220, 60, 30), exclamation); }});
+    pictures.push_back(
+        {"interface_familyalert", [](double x, double y) { return badge(x, y, rgba(230, 150, 30), exclamation); }});
     pictures.push_back({"interface_goaldone", [](double x, double y) {
                             return badge(x, y, rgba(60, 150, 60), [](double u, double v) {
-                                const bool shortStroke = std::fabs((v - 0.62) + 0.8 * (u - 0.42)) < 0.06 && u > 0.28 && u < 0.45;
-                                const bool longStroke = std::fabs((v - 0.62) - 1.2 * (u - 0.42)) < 0.07 && u > 0.42 && u < 0.72;
+                                const bool shortStroke =
+                                    std::fabs((v - 0.62) + 0.8 * (u - 0.42)) < 0.06 && u > 0.28 && u < 0.45;
+                                const bool longStroke =
+                                    std::fabs((v - 0.62) - 1.2 * (u - 0.42)) < 0.07 && u > 0.42 && u < 0.72;
                                 return shortStroke || longStroke;
                             });
                         }});
@@ -802,9 +809,12 @@ std::vector<MainPicture> mainPictures()
     addCookingPictures(pictures);
 
     // The hint bubbles, talk bubbles and critical notices: their plates, the progress bar, their icons.
-    pictures.push_back({"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});
-    pictures.push_back({"interface_bubble_talk", [](double x, double y) { return bubblePlate(x, y, rgba(255, 255, 255, 245)); }});
-    pictures.push_back({"interface_bubble_notice", [](double x, double y) { return bubblePlate(x, y, rgba(250, 200, 90, 245)); }});
+    pictures.push_back(
+        {"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});
+    pictures.push_back(
+        {"interface_bubble_talk", [](double x, double y) { return bubblePlate(x, y, rgba(255, 255, 255, 245)); }});
+    pictures.push_back(
+        {"interface_bubble_notice", [](double x, double y) { return bubblePlate(x, y, rgba(250, 200, 90, 245)); }});
     pictures.push_back({"interface_bar_progress", [](double, double) { return rgba(90, 170, 60); }});
     pictures.push_back({"interface_bar_frame", [](double x, double y) {
                             const bool rim = x < 0.04 || x > 0.96 || y < 0.15 || y > 0.85;
@@ -839,7 +849,8 @@ std::vector<MainPicture> mainPictures()
     const std::pair<const char*, const char*> moverSpecies[] = {
         {"cow", "cow_brown"}, {"sheep", "sheep_white"}, {"horse", "horse_bay"}};
     for (const auto& species : moverSpecies)
-        pictures.push_back({std::string("interface_icon_animal_") + species.first + "1", itemPictogram(species.second)});
+        pictures.push_back(
+            {std::string("interface_icon_animal_") + species.first + "1", itemPictogram(species.second)});
     pictures.push_back({"interface_topicon_ico_close", [](double x, double y) {
                             return disc(x, y, rgba(190, 60, 50), [](double u, double v) {
                                 return std::fabs(std::fabs(u - 0.5) - std::fabs(v - 0.5)) < 0.06 &&
@@ -863,9 +874,9 @@ std::vector<MainPicture> mainPictures()
     // The tutorial's bubble draws its next and close buttons on the main layer too.
     for (const bool close : {false, true})
         for (const bool hover : {false, true})
-            pictures.push_back({std::string(close ? "interface_context_close" : "interface_context_next") +
-                                    (hover ? "hov" : ""),
-                                [close, hover](double x, double y) { return contextButton(x, y, close, hover); }});
+            pictures.push_back(
+                {std::string(close ? "interface_context_close" : "interface_context_next") + (hover ? "hov" : ""),
+                 [close, hover](double x, double y) { return contextButton(x, y, close, hover); }});
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
@@ -1045,11 +1056,11 @@ private:
         return c >= 0 && c < mColumns && r >= 0 && r < kRows && mInk[static_cast<size_t>(r * mColumns + c)];
     }
 
-    int mColumns;            ///< glyph pixels across the word
-    double mAspect;          ///< the picture's width over its height
-    double mCentreY;         ///< the letters' middle, down the picture
-    double mPixel = 0.0;     ///< a glyph pixel's side in picture heights
-    std::vector<bool> mInk;  ///< the word's glyph pixels, row after row
+    int mColumns;           ///< glyph pixels across the word
+    double mAspect;         ///< the picture's width over its height
+    double mCentreY;        ///< the letters' middle, down the picture
+    double mPixel = 0.0;    ///< a glyph pixel's side in picture heights
+    std::vector<bool> mInk; ///< the word's glyph pixels, row after row
 };
 
 /// Cells across and down the menu atlas that the game's logo and a publisher's badge take.

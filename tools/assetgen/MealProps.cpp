@@ -13,9 +13,9 @@ namespace
 {
 using Ogre::Vector3;
 
-const float kTableTop = 0.75f;       ///< the plate stands on the table's top, which is the model's origin height
+const float kTableTop = 0.75f; ///< the plate stands on the table's top, which is the model's origin height
 const float kPlateRadius = 0.16f;
-const float kMealOffset = 0.07f;     ///< each portion's distance from the plate's middle, along both axes
+const float kMealOffset = 0.07f; ///< each portion's distance from the plate's middle, along both axes
 const float kSteamSeconds = 2.0f;
 const float kRockDegrees = 12.0f;
 const float kRockSeconds = 1.6f;
@@ -133,8 +133,8 @@ MeshPlan foodPlateTableMesh()
     SubMeshPlan table{"misc_foodplate_table", {{Vector3(0, kTableTop - 0.03f, 0), Vector3(0.8f, 0.03f, 0.5f), ""}}};
     for (float x : {-0.7f, 0.7f})
         for (float z : {-0.4f, 0.4f})
-            table.boxes.push_back({Vector3(x, (kTableTop - 0.06f) * 0.5f, z),
-                                   Vector3(0.04f, (kTableTop - 0.06f) * 0.5f, 0.04f), ""});
+            table.boxes.push_back(
+                {Vector3(x, (kTableTop - 0.06f) * 0.5f, z), Vector3(0.04f, (kTableTop - 0.06f) * 0.5f, 0.04f), ""});
     // The benches along both long sides, where the four seats are.
     SubMeshPlan benches{"misc_foodplate_table", {}};
     for (float z : {-0.8f, 0.8f})
@@ -154,8 +154,9 @@ MeshPlan cradleMesh()
 
 MeshPlan cradleEmptyMesh()
 {
-    return {"", {{"misc_cradle_wood", cradleBoxes()},
-                 {"misc_cradle_cloth", {{Vector3(0, kCradleHeight + 0.04f, 0), Vector3(0.27f, 0.02f, 0.47f), ""}}}}};
+    return {"",
+            {{"misc_cradle_wood", cradleBoxes()},
+             {"misc_cradle_cloth", {{Vector3(0, kCradleHeight + 0.04f, 0), Vector3(0.27f, 0.02f, 0.47f), ""}}}}};
 }
 
 MeshPlan cradleBabyMesh()
@@ -165,8 +166,8 @@ MeshPlan cradleBabyMesh()
     mesh.subMeshes.push_back({"character_baby1_body1",
                               {{Vector3(0, 0.07f, 0), Vector3(0.1f, 0.07f, 0.2f), "Baby Body"},
                                {Vector3(0, 0.09f, 0.25f), Vector3(0.07f, 0.07f, 0.07f), "Baby Head"}}});
-    mesh.subMeshes.push_back({"character_baby1_body2",
-                              {{Vector3(0, 0.04f, -0.05f), Vector3(0.12f, 0.05f, 0.18f), "Baby Body"}}});
+    mesh.subMeshes.push_back(
+        {"character_baby1_body2", {{Vector3(0, 0.04f, -0.05f), Vector3(0.12f, 0.05f, 0.18f), "Baby Body"}}});
     return mesh;
 }
 
@@ -176,12 +177,14 @@ SkeletonPlan cradleBabySkeleton()
     skeleton.bones.push_back({"Baby Body", "", Vector3::ZERO});
     skeleton.bones.push_back({"Baby Head", "Baby Body", Vector3(0, 0.09f, 0.2f)});
     // Crying tosses the head; asleep, the bundle breathes.
-    skeleton.animations.push_back({"cry1", 0.6f,
+    skeleton.animations.push_back({"cry1",
+                                   0.6f,
                                    {{"Baby Head",
                                      {{0.0f, Vector3::UNIT_Y, -15.0f, Vector3::ZERO},
                                       {0.3f, Vector3::UNIT_Y, 15.0f, Vector3(0, 0.01f, 0)},
                                       {0.6f, Vector3::UNIT_Y, -15.0f, Vector3::ZERO}}}}});
-    skeleton.animations.push_back({"idle1", 3.0f,
+    skeleton.animations.push_back({"idle1",
+                                   3.0f,
                                    {{"Baby Body",
                                      {{0.0f, Vector3::UNIT_X, 0.0f, Vector3::ZERO},
                                       {1.5f, Vector3::UNIT_X, 0.0f, Vector3(0, 0.008f, 0)},
@@ -197,9 +200,9 @@ std::string cradleModel()
           << rockAnimation("cradle_start", false, {{0.0f, 0.0f}, {kRockSeconds * 0.25f, kRockDegrees}})
           << rockAnimation("cradle_rock", true,
                            {{0.0f, kRockDegrees}, {kRockSeconds * 0.5f, -kRockDegrees}, {kRockSeconds, kRockDegrees}})
-          << rockAnimation("cradle_end", false,
-                           {{0.0f, kRockDegrees}, {kRockSeconds * 0.25f, -kRockDegrees * 0.5f},
-                            {kRockSeconds * 0.5f, 0.0f}})
+          << rockAnimation(
+                 "cradle_end", false,
+                 {{0.0f, kRockDegrees}, {kRockSeconds * 0.25f, -kRockDegrees * 0.5f}, {kRockSeconds * 0.5f, 0.0f}})
           << "      </animations>\n"
           << "      <entity name=\"cradle\" meshFile=\"misc_cradle.mesh\"/>\n"
           << "      <node name=\"baby\">\n"

@@ -25,8 +25,7 @@ const float kBoundsPadding = 0.1f;
 class HeadlessEngine
 {
 public:
-    HeadlessEngine()
-        : mLogs(new Ogre::LogManager())
+    HeadlessEngine() : mLogs(new Ogre::LogManager())
     {
         mLogs->createLog("assetgen.log", true, false, true);
         mRoot = new Ogre::Root("", "", "");
@@ -79,8 +78,8 @@ Ogre::SkeletonPtr buildSkeleton(const SkeletonPlan& plan, const std::string& nam
 }
 
 /// The eight floats of one corner of a box face.
-void appendVertex(std::vector<float>& data, const Ogre::Vector3& position, const Ogre::Vector3& normal,
-                  float u, float v)
+void appendVertex(std::vector<float>& data, const Ogre::Vector3& position, const Ogre::Vector3& normal, float u,
+                  float v)
 {
     const float values[kFloatsPerVertex] = {position.x, position.y, position.z, normal.x, normal.y, normal.z, u, v};
     data.insert(data.end(), values, values + kFloatsPerVertex);
@@ -103,7 +102,8 @@ void appendBox(const Box& box, const std::optional<Ogre::Vector2>& uv, std::vect
             const Ogre::Vector3 du = u * box.halfSize;
             const Ogre::Vector3 dv = v * box.halfSize;
             const Ogre::uint16 first = static_cast<Ogre::uint16>(vertices.size() / kFloatsPerVertex);
-            const Ogre::Vector2 uvs[4] = {corner(0.0f, 1.0f), corner(1.0f, 1.0f), corner(1.0f, 0.0f), corner(0.0f, 0.0f)};
+            const Ogre::Vector2 uvs[4] = {corner(0.0f, 1.0f), corner(1.0f, 1.0f), corner(1.0f, 0.0f),
+                                          corner(0.0f, 0.0f)};
             appendVertex(vertices, centre - du - dv, normal, uvs[0].x, uvs[0].y);
             appendVertex(vertices, centre + du - dv, normal, uvs[1].x, uvs[1].y);
             appendVertex(vertices, centre + du + dv, normal, uvs[2].x, uvs[2].y);
@@ -147,8 +147,8 @@ void fillSubMesh(Ogre::SubMesh* subMesh, const SubMeshPlan& plan, const Ogre::Sk
     subMesh->indexData->indexCount = indices.size();
     subMesh->indexData->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
         Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    subMesh->indexData->indexBuffer->writeData(0, subMesh->indexData->indexBuffer->getSizeInBytes(),
-                                               indices.data(), true);
+    subMesh->indexData->indexBuffer->writeData(0, subMesh->indexData->indexBuffer->getSizeInBytes(), indices.data(),
+                                               true);
 
     if (!skeleton)
         return;
@@ -297,7 +297,8 @@ std::string materialScript(const std::vector<MaterialPlan>& materials, const Mai
 
 AssetMaker meshAsset(std::function<MeshPlan()> make)
 {
-    return [make](const std::string& path, const std::vector<std::string>&) { return writeMesh(make(), nullptr, path); };
+    return
+        [make](const std::string& path, const std::vector<std::string>&) { return writeMesh(make(), nullptr, path); };
 }
 
 AssetMaker textAsset(std::function<std::string()> make)

@@ -109,7 +109,9 @@ MeshPlan treeMesh(const std::string& kind, int stage)
     const float trunk = trunkHalfHeight(stage);
     const float crown = crownHalfSize(stage);
     return {kTreeSkeleton,
-            {{kTrunkMaterial, {{Ogre::Vector3(0, trunk, 0), Ogre::Vector3(0.08f + 0.03f * stage, trunk, 0.08f + 0.03f * stage), kTrunkBone}}},
+            {{kTrunkMaterial,
+              {{Ogre::Vector3(0, trunk, 0), Ogre::Vector3(0.08f + 0.03f * stage, trunk, 0.08f + 0.03f * stage),
+                kTrunkBone}}},
              {"tree_" + kind + "_crown",
               {{Ogre::Vector3(0, crownHeight(stage), 0), Ogre::Vector3(crown, crown * 0.6f, crown), kCrownBone}}}}};
 }
@@ -118,7 +120,8 @@ MeshPlan treeMesh(const std::string& kind, int stage)
 SkeletonPlan treeSkeleton()
 {
     const Ogre::Vector3 none = Ogre::Vector3::ZERO;
-    const AnimationPlan wind{"wind", 4.0f,
+    const AnimationPlan wind{"wind",
+                             4.0f,
                              {{kCrownBone,
                                {{0.0f, Ogre::Vector3::UNIT_Z, 0.0f, none},
                                 {1.0f, Ogre::Vector3::UNIT_Z, 2.5f, none},
@@ -139,9 +142,10 @@ MeshPlan branchMesh(const std::string& kind, int stage, int branch)
 {
     const float angle = 1.3f * static_cast<float>(branch);
     const float reach = crownHalfSize(stage) + 0.15f;
-    return {"", {{"tree_" + kind + "_crown",
-                  {staticBox(reach * std::cos(angle), crownHeight(stage) + 0.1f * static_cast<float>(branch % 2),
-                             reach * std::sin(angle), 0.2f, 0.05f, 0.2f)}}}};
+    return {"",
+            {{"tree_" + kind + "_crown",
+              {staticBox(reach * std::cos(angle), crownHeight(stage) + 0.1f * static_cast<float>(branch % 2),
+                         reach * std::sin(angle), 0.2f, 0.05f, 0.2f)}}}};
 }
 
 MeshPlan fruitMesh(const std::string& kind)
@@ -234,7 +238,8 @@ std::string colourText(const Colour& colour)
 std::string programmedMaterial(const std::string& name, const Colour& colour, const std::string& vertex,
                                const std::string& fragment, const Colour* young)
 {
-    const std::string lit = "            ambient " + colourText(colour) + "\n            diffuse " + colourText(colour) + "\n";
+    const std::string lit =
+        "            ambient " + colourText(colour) + "\n            diffuse " + colourText(colour) + "\n";
     std::ostringstream text;
     text << "material " << name << "\n{\n    technique\n    {\n        pass\n        {\n"
          << lit << "            vertex_program_ref " << vertex << "\n            {\n            }\n";
@@ -281,7 +286,8 @@ std::string orchardProgramScript()
     text << "// Blossoms and fruit, lit per vertex; the fragment program shades them from their\n"
          << "// young colour to their own as they grow (\"blend\" x, 0 to 1), batched or not.\n"
          << "vertex_program " << kGrowthVertexProgram << " glsl\n{\n    source orchard_growth.vert\n"
-         << "    default_params\n    {\n" << kOrchardLightParams << "    }\n}\n\n"
+         << "    default_params\n    {\n"
+         << kOrchardLightParams << "    }\n}\n\n"
          << "fragment_program " << kGrowthFragmentProgram << " glsl\n{\n    source orchard_growth.frag\n"
          << "    default_params\n    {\n"
          << "        param_named blend float4 1 0 0 0\n"
@@ -289,7 +295,8 @@ std::string orchardProgramScript()
          << "        param_named_auto surfaceDiffuse surface_diffuse_colour\n    }\n}\n\n"
          << "// An unpruned tree's crown swells and darkens with its overgrowth (\"blend\", 0 to 1).\n"
          << "vertex_program " << kCrownVertexProgram << " glsl\n{\n    source orchard_crown.vert\n"
-         << "    default_params\n    {\n" << kOrchardLightParams << "        param_named blend float 0\n"
+         << "    default_params\n    {\n"
+         << kOrchardLightParams << "        param_named blend float 0\n"
          << "    }\n}\n";
     return text.str();
 }

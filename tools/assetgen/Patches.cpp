@@ -195,12 +195,13 @@ void registerPatchAssets(
             for (bool bad : {false, true})
             {
                 const std::string grade = bad ? "_bad" : "";
-                assets[name + grade + ".mesh"] = meshAsset([look, variant, bad] { return vegetableMesh(look, variant, bad); });
+                assets[name + grade + ".mesh"] =
+                    meshAsset([look, variant, bad] { return vegetableMesh(look, variant, bad); });
                 if (!look.leaves)
                     continue;
                 for (int stage : {1, 2})
-                    assets[name + grade + "_leaves" + std::to_string(stage) + ".mesh"] =
-                        meshAsset([look, variant, bad, stage] { return vegetableLeavesMesh(look, variant, bad, stage); });
+                    assets[name + grade + "_leaves" + std::to_string(stage) + ".mesh"] = meshAsset(
+                        [look, variant, bad, stage] { return vegetableLeavesMesh(look, variant, bad, stage); });
             }
         }
     }

@@ -19,12 +19,12 @@ namespace AssetGen
 /// A vegetable of the design rows, as its meshes are made.
 struct VegetableLook
 {
-    std::string name;   ///< the item's name; meshes are "vegetable_" + name + ...
-    int variations;     ///< looks "_1" to "_n"; 0: one look without a suffix
-    bool big;           ///< grows on the big layout
-    bool leaves;        ///< grows leaves
-    Colour colour;      ///< the crop's material
-    float size;         ///< half width of the grown vegetable
+    std::string name; ///< the item's name; meshes are "vegetable_" + name + ...
+    int variations;   ///< looks "_1" to "_n"; 0: one look without a suffix
+    bool big;         ///< grows on the big layout
+    bool leaves;      ///< grows leaves
+    Colour colour;    ///< the crop's material
+    float size;       ///< half width of the grown vegetable
 };
 
 /** Every vegetable of the design rows (ContentItems.h) in their order, with

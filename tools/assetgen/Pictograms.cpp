@@ -185,7 +185,7 @@ struct CowLook
     Colour body;
     Colour patches; ///< the spots, the body's colour for none
     bool spotted;
-    bool bull;      ///< horns, a hump and a nose ring instead of an udder
+    bool bull; ///< horns, a hump and a nose ring instead of an udder
 };
 
 Drawing cow(const CowLook& look)
@@ -229,7 +229,8 @@ Drawing sheep(const SheepLook& look)
 {
     Drawing d;
     d.add(rect(0.33, 0.56, 0.39, 0.84), look.face).add(rect(0.6, 0.56, 0.66, 0.84), look.face);
-    const Point puffs[] = {{0.27, 0.46}, {0.38, 0.37}, {0.52, 0.35}, {0.65, 0.4}, {0.66, 0.54}, {0.5, 0.58}, {0.34, 0.57}};
+    const Point puffs[] = {{0.27, 0.46}, {0.38, 0.37}, {0.52, 0.35}, {0.65, 0.4},
+                           {0.66, 0.54}, {0.5, 0.58},  {0.34, 0.57}};
     for (const Point& puff : puffs)
         d.add(circle(puff.first, puff.second, 0.12), look.wool);
     d.add(ellipse(0.47, 0.48, 0.22, 0.12), look.wool);
@@ -303,7 +304,8 @@ Drawing turkey()
     d.add(both(circle(0.42, 0.5, 0.36), [](double, double v) { return v <= 0.56; }), bronze);
     d.add(both(ring(0.42, 0.5, 0.28, 0.32), [](double, double v) { return v <= 0.56; }), band);
     d.add(both(ring(0.42, 0.5, 0.18, 0.22), [](double, double v) { return v <= 0.56; }), band);
-    d.add(segment(0.46, 0.72, 0.44, 0.88, 0.018), rgba(200, 120, 90)).add(segment(0.56, 0.72, 0.58, 0.88, 0.018), rgba(200, 120, 90));
+    d.add(segment(0.46, 0.72, 0.44, 0.88, 0.018), rgba(200, 120, 90))
+        .add(segment(0.56, 0.72, 0.58, 0.88, 0.018), rgba(200, 120, 90));
     d.add(ellipse(0.5, 0.6, 0.2, 0.16), darker(bronze, 0.8));
     d.add(segment(0.62, 0.56, 0.72, 0.34, 0.04), rgba(150, 170, 200));
     d.add(circle(0.73, 0.3, 0.055), rgba(150, 170, 200));
@@ -360,9 +362,10 @@ Drawing corn()
     d.add(polygon({{0.5, 0.9}, {0.76, 0.5}, {0.7, 0.3}, {0.56, 0.7}}), husk);
     const Shape cob = ellipse(0.5, 0.44, 0.14, 0.32);
     d.add(cob, rgba(245, 200, 50));
-    d.add(both(cob, [](double u, double v) {
-              return std::fmod(u * 28.0 + 100.0, 1.0) < 0.18 || std::fmod(v * 22.0 + 100.0, 1.0) < 0.18;
-          }),
+    d.add(both(cob,
+               [](double u, double v) {
+                   return std::fmod(u * 28.0 + 100.0, 1.0) < 0.18 || std::fmod(v * 22.0 + 100.0, 1.0) < 0.18;
+               }),
           rgba(215, 160, 30));
     d.add(polygon({{0.5, 0.9}, {0.34, 0.58}, {0.44, 0.56}, {0.54, 0.84}}), darker(husk, 0.85));
     return d;
@@ -371,11 +374,13 @@ Drawing corn()
 Drawing carrot()
 {
     Drawing d;
-    d.add(tilted(0.42, 0.22, 0.05, 0.14, -20), kLeaf).add(tilted(0.5, 0.18, 0.05, 0.15, 0), kLeaf)
+    d.add(tilted(0.42, 0.22, 0.05, 0.14, -20), kLeaf)
+        .add(tilted(0.5, 0.18, 0.05, 0.15, 0), kLeaf)
         .add(tilted(0.58, 0.22, 0.05, 0.14, 20), kLeaf);
     const Shape root = polygon({{0.34, 0.34}, {0.66, 0.34}, {0.52, 0.92}, {0.48, 0.92}});
     d.add(either(root, ellipse(0.5, 0.36, 0.16, 0.06)), rgba(240, 130, 30));
-    d.add(segment(0.4, 0.5, 0.5, 0.5, 0.01), rgba(190, 90, 20)).add(segment(0.5, 0.64, 0.58, 0.64, 0.01), rgba(190, 90, 20));
+    d.add(segment(0.4, 0.5, 0.5, 0.5, 0.01), rgba(190, 90, 20))
+        .add(segment(0.5, 0.64, 0.58, 0.64, 0.01), rgba(190, 90, 20));
     return d;
 }
 
@@ -385,7 +390,8 @@ Drawing potato()
     const Colour skin = rgba(195, 150, 90);
     d.add(tilted(0.4, 0.5, 0.26, 0.17, -15), skin);
     d.add(tilted(0.66, 0.66, 0.2, 0.14, 20), darker(skin, 0.9));
-    for (const Point& eye : {Point{0.3, 0.46}, Point{0.46, 0.54}, Point{0.42, 0.4}, Point{0.66, 0.64}, Point{0.74, 0.7}})
+    for (const Point& eye :
+         {Point{0.3, 0.46}, Point{0.46, 0.54}, Point{0.42, 0.4}, Point{0.66, 0.64}, Point{0.74, 0.7}})
         d.add(circle(eye.first, eye.second, 0.018), rgba(120, 85, 45));
     return d;
 }
@@ -468,7 +474,8 @@ Drawing cherry()
 {
     Drawing d;
     const Colour skin = rgba(200, 30, 40);
-    d.add(segment(0.34, 0.58, 0.52, 0.16, 0.014), rgba(90, 110, 40)).add(segment(0.66, 0.6, 0.52, 0.16, 0.014), rgba(90, 110, 40));
+    d.add(segment(0.34, 0.58, 0.52, 0.16, 0.014), rgba(90, 110, 40))
+        .add(segment(0.66, 0.6, 0.52, 0.16, 0.014), rgba(90, 110, 40));
     d.add(tilted(0.64, 0.16, 0.1, 0.04, -15), kLeaf);
     d.add(circle(0.33, 0.7, 0.16), skin).add(circle(0.67, 0.72, 0.16), darker(skin, 0.85));
     d.add(circle(0.28, 0.64, 0.035), rgba(250, 200, 200));
@@ -488,8 +495,9 @@ Drawing stemAndLeaves(double top)
 Drawing rose(const Colour& petals)
 {
     Drawing d = stemAndLeaves(0.4);
-    d.add(either(circle(0.5, 0.34, 0.21), polygon({{0.29, 0.34}, {0.34, 0.12}, {0.5, 0.2}, {0.66, 0.12}, {0.71, 0.34}})),
-          petals);
+    d.add(
+        either(circle(0.5, 0.34, 0.21), polygon({{0.29, 0.34}, {0.34, 0.12}, {0.5, 0.2}, {0.66, 0.12}, {0.71, 0.34}})),
+        petals);
     d.add(ring(0.5, 0.36, 0.1, 0.125), darker(petals, 0.7)).add(ring(0.52, 0.34, 0.03, 0.05), darker(petals, 0.7));
     return d;
 }
@@ -498,7 +506,8 @@ Drawing tulip(const Colour& petals)
 {
     Drawing d = stemAndLeaves(0.4);
     d.add(either(ellipse(0.5, 0.38, 0.17, 0.17),
-                 polygon({{0.33, 0.38}, {0.34, 0.12}, {0.43, 0.24}, {0.5, 0.1}, {0.57, 0.24}, {0.66, 0.12}, {0.67, 0.38}})),
+                 polygon(
+                     {{0.33, 0.38}, {0.34, 0.12}, {0.43, 0.24}, {0.5, 0.1}, {0.57, 0.24}, {0.66, 0.12}, {0.67, 0.38}})),
           petals);
     d.add(segment(0.5, 0.22, 0.5, 0.48, 0.012), darker(petals, 0.75));
     return d;
@@ -613,7 +622,8 @@ Drawing bowl(const Colour& china, const Colour& food)
 Drawing steam(Drawing d)
 {
     for (double x : {0.38, 0.5, 0.62})
-        d.add([x](double u, double v) { return v > 0.14 && v < 0.38 && std::fabs(u - x - 0.03 * std::sin(v * 28.0)) < 0.014; },
+        d.add([x](double u,
+                  double v) { return v > 0.14 && v < 0.38 && std::fabs(u - x - 0.03 * std::sin(v * 28.0)) < 0.014; },
               rgba(235, 235, 245));
     return d;
 }
@@ -632,14 +642,17 @@ Drawing bread()
 Drawing porridge()
 {
     Drawing d = steam(bowl(rgba(90, 130, 190), rgba(235, 220, 175)));
-    d.add(segment(0.62, 0.48, 0.86, 0.18, 0.018), rgba(190, 190, 200)).add(ellipse(0.6, 0.5, 0.05, 0.025), rgba(190, 190, 200));
+    d.add(segment(0.62, 0.48, 0.86, 0.18, 0.018), rgba(190, 190, 200))
+        .add(ellipse(0.6, 0.5, 0.05, 0.025), rgba(190, 190, 200));
     return d;
 }
 
 Drawing soup()
 {
     Drawing d = steam(bowl(rgba(240, 235, 225), rgba(225, 110, 50)));
-    d.add(circle(0.4, 0.5, 0.025), kLeaf).add(circle(0.56, 0.52, 0.025), rgba(250, 170, 40)).add(circle(0.66, 0.49, 0.02), kLeaf);
+    d.add(circle(0.4, 0.5, 0.025), kLeaf)
+        .add(circle(0.56, 0.52, 0.025), rgba(250, 170, 40))
+        .add(circle(0.66, 0.49, 0.02), kLeaf);
     return d;
 }
 
@@ -682,9 +695,10 @@ Drawing applePie()
     d.add(ellipse(0.5, 0.62, 0.42, 0.22), rgba(160, 160, 170));
     const Shape crust = ellipse(0.5, 0.58, 0.37, 0.18);
     d.add(crust, rgba(225, 170, 90));
-    d.add(both(crust, [](double u, double v) {
-              return std::fmod((u + v) * 9.0 + 100.0, 1.0) < 0.22 || std::fmod((u - v) * 9.0 + 100.0, 1.0) < 0.22;
-          }),
+    d.add(both(crust,
+               [](double u, double v) {
+                   return std::fmod((u + v) * 9.0 + 100.0, 1.0) < 0.22 || std::fmod((u - v) * 9.0 + 100.0, 1.0) < 0.22;
+               }),
           rgba(185, 120, 55));
     d.place(apple(rgba(200, 40, 40)), 0.58, 0.04, 0.38);
     return d;
@@ -710,13 +724,15 @@ Drawing plough()
     const Colour steel = rgba(175, 180, 190);
     const Colour soil = rgba(120, 80, 45);
     d.add(rounded(0.5, 0.86, 0.46, 0.07, 2.5), soil);
-    d.add([](double u, double v) { return v > 0.8 && v < 0.92 && u > 0.06 && u < 0.94 && std::fmod(u * 10.0, 1.0) < 0.2; },
+    d.add([](double u,
+             double v) { return v > 0.8 && v < 0.92 && u > 0.06 && u < 0.94 && std::fmod(u * 10.0, 1.0) < 0.2; },
           darker(soil, 0.7));
     d.add(segment(0.08, 0.2, 0.4, 0.6, 0.025), kWood).add(segment(0.2, 0.14, 0.46, 0.56, 0.025), kWood);
     d.add(circle(0.08, 0.2, 0.035), kWood).add(circle(0.2, 0.14, 0.035), kWood);
     d.add(segment(0.84, 0.52, 0.84, 0.68, 0.018), rgba(70, 60, 50));
     d.add(ring(0.84, 0.68, 0.07, 0.11), rgba(70, 60, 50)).add(circle(0.84, 0.68, 0.025), rgba(70, 60, 50));
-    d.add(segment(0.84, 0.59, 0.84, 0.77, 0.012), rgba(70, 60, 50)).add(segment(0.75, 0.68, 0.93, 0.68, 0.012), rgba(70, 60, 50));
+    d.add(segment(0.84, 0.59, 0.84, 0.77, 0.012), rgba(70, 60, 50))
+        .add(segment(0.75, 0.68, 0.93, 0.68, 0.012), rgba(70, 60, 50));
     d.add(segment(0.3, 0.54, 0.88, 0.5, 0.035), kWood);
     d.add(polygon({{0.38, 0.56}, {0.62, 0.52}, {0.68, 0.84}, {0.42, 0.84}}), steel);
     d.add(polygon({{0.6, 0.74}, {0.78, 0.86}, {0.6, 0.86}}), darker(steel, 0.75));
@@ -745,7 +761,8 @@ Drawing seedPack()
     d.add(rect(0.22, 0.12, 0.78, 0.2), darker(paper, 0.8));
     d.add(rect(0.3, 0.26, 0.7, 0.62), rgba(250, 248, 235));
     d.place(daisy(rgba(240, 120, 170), rgba(250, 210, 50)), 0.3, 0.26, 0.4);
-    for (const Point& seed : {Point{0.36, 0.74}, Point{0.5, 0.78}, Point{0.64, 0.73}, Point{0.44, 0.83}, Point{0.58, 0.84}})
+    for (const Point& seed :
+         {Point{0.36, 0.74}, Point{0.5, 0.78}, Point{0.64, 0.73}, Point{0.44, 0.83}, Point{0.58, 0.84}})
         d.add(tilted(seed.first, seed.second, 0.03, 0.018, 30), rgba(120, 80, 40));
     return d;
 }
@@ -783,8 +800,10 @@ Drawing tree()
 {
     Drawing d;
     d.add(rect(0.44, 0.52, 0.56, 0.9), rgba(120, 80, 45));
-    d.add(either(either(circle(0.5, 0.34, 0.25), circle(0.29, 0.46, 0.16)), circle(0.71, 0.46, 0.16)), rgba(75, 150, 55));
-    for (const Point& fruit : {Point{0.38, 0.3}, Point{0.6, 0.24}, Point{0.66, 0.46}, Point{0.3, 0.5}, Point{0.5, 0.44}})
+    d.add(either(either(circle(0.5, 0.34, 0.25), circle(0.29, 0.46, 0.16)), circle(0.71, 0.46, 0.16)),
+          rgba(75, 150, 55));
+    for (const Point& fruit :
+         {Point{0.38, 0.3}, Point{0.6, 0.24}, Point{0.66, 0.46}, Point{0.3, 0.5}, Point{0.5, 0.44}})
         d.add(circle(fruit.first, fruit.second, 0.045), rgba(215, 40, 35));
     return d;
 }
@@ -795,7 +814,8 @@ Drawing henHouse()
     const Colour wall = rgba(185, 120, 65);
     d.add(rect(0.2, 0.74, 0.26, 0.9), darker(wall)).add(rect(0.68, 0.74, 0.74, 0.9), darker(wall));
     d.add(rect(0.16, 0.4, 0.78, 0.78), wall);
-    d.add([](double u, double v) { return u > 0.16 && u < 0.78 && v > 0.4 && v < 0.78 && std::fmod(v * 12.5, 1.0) < 0.12; },
+    d.add([](double u,
+             double v) { return u > 0.16 && u < 0.78 && v > 0.4 && v < 0.78 && std::fmod(v * 12.5, 1.0) < 0.12; },
           darker(wall, 0.8));
     d.add(polygon({{0.08, 0.44}, {0.47, 0.12}, {0.86, 0.44}}), rgba(170, 50, 40));
     d.add(ellipse(0.36, 0.62, 0.07, 0.1), rgba(50, 35, 25));
@@ -818,7 +838,8 @@ Drawing field()
 {
     Drawing d;
     d.add(rect(0.06, 0.7, 0.94, 0.92), rgba(130, 85, 45));
-    d.add([](double u, double v) { return u > 0.06 && u < 0.94 && v > 0.7 && v < 0.92 && std::fmod(v * 18.0, 1.0) < 0.35; },
+    d.add([](double u,
+             double v) { return u > 0.06 && u < 0.94 && v > 0.7 && v < 0.92 && std::fmod(v * 18.0, 1.0) < 0.35; },
           rgba(95, 60, 30));
     d.place(grain({rgba(225, 180, 60), 0.045, 0.0}), 0.12, 0.0, 0.76);
     return d;
@@ -830,7 +851,8 @@ Drawing patch()
     d.add(rounded(0.5, 0.78, 0.44, 0.12, 2.5), rgba(130, 85, 45));
     for (double x : {0.24, 0.5, 0.76})
     {
-        d.add(tilted(x - 0.06, 0.52, 0.04, 0.14, -20), kLeaf).add(tilted(x + 0.06, 0.52, 0.04, 0.14, 20), kLeaf)
+        d.add(tilted(x - 0.06, 0.52, 0.04, 0.14, -20), kLeaf)
+            .add(tilted(x + 0.06, 0.52, 0.04, 0.14, 20), kLeaf)
             .add(tilted(x, 0.46, 0.04, 0.16, 0), kLeaf);
         d.add(both(ellipse(x, 0.7, 0.08, 0.06), [](double, double v) { return v <= 0.7; }), rgba(240, 130, 30));
     }
@@ -842,7 +864,8 @@ Drawing park()
     Drawing d;
     Drawing crown;
     crown.add(rect(0.44, 0.52, 0.56, 0.9), rgba(120, 80, 45))
-        .add(either(either(circle(0.5, 0.34, 0.25), circle(0.29, 0.46, 0.16)), circle(0.71, 0.46, 0.16)), rgba(60, 135, 60));
+        .add(either(either(circle(0.5, 0.34, 0.25), circle(0.29, 0.46, 0.16)), circle(0.71, 0.46, 0.16)),
+             rgba(60, 135, 60));
     d.place(crown, -0.02, 0.0, 0.72);
     d.place(bench(rgba(170, 115, 60), rgba(60, 60, 60), false), 0.32, 0.38, 0.62);
     return d;
@@ -859,7 +882,8 @@ PictogramPainter onPlate(const Drawing& drawing, const Colour& fill)
         if (picture.a == 255)
             return picture;
         const double shade = 1.0 - 0.25 * v;
-        return rgba(static_cast<int>(fill.r * shade), static_cast<int>(fill.g * shade), static_cast<int>(fill.b * shade));
+        return rgba(static_cast<int>(fill.r * shade), static_cast<int>(fill.g * shade),
+                    static_cast<int>(fill.b * shade));
     };
 }
 

@@ -57,7 +57,8 @@ std::vector<MaterialPlan> corralIconMaterials()
         {
             const std::string species = kAnimalMaterialPrefix + animal + "_";
             if (body.name.compare(0, species.size(), species) == 0 && isItemLook(body.name.substr(species.size())))
-                materials.push_back({body.name.substr(std::string(kAnimalMaterialPrefix).size() - 1), body.diffuse, ""});
+                materials.push_back(
+                    {body.name.substr(std::string(kAnimalMaterialPrefix).size() - 1), body.diffuse, ""});
         }
     return materials;
 }
@@ -87,11 +88,12 @@ MeshPlan productIconMesh(const std::string& meshFile)
         for (const MaterialPlan& item : corralIconMaterials())
             if (look.empty() && item.name.compare(0, material.size() + 1, material + "_") == 0)
                 look = item.name;
-        return {"", {{look,
-                      {staticBox(0, 0.05f, 0, 0.5f, 0.05f, 0.5f), staticBox(0, 0.45f, 0, 0.3f, 0.15f, 0.15f),
-                       staticBox(0.35f, 0.6f, 0, 0.1f, 0.1f, 0.08f), staticBox(-0.2f, 0.2f, -0.1f, 0.04f, 0.12f, 0.04f),
-                       staticBox(-0.2f, 0.2f, 0.1f, 0.04f, 0.12f, 0.04f), staticBox(0.2f, 0.2f, -0.1f, 0.04f, 0.12f, 0.04f),
-                       staticBox(0.2f, 0.2f, 0.1f, 0.04f, 0.12f, 0.04f)}}}};
+        return {"",
+                {{look,
+                  {staticBox(0, 0.05f, 0, 0.5f, 0.05f, 0.5f), staticBox(0, 0.45f, 0, 0.3f, 0.15f, 0.15f),
+                   staticBox(0.35f, 0.6f, 0, 0.1f, 0.1f, 0.08f), staticBox(-0.2f, 0.2f, -0.1f, 0.04f, 0.12f, 0.04f),
+                   staticBox(-0.2f, 0.2f, 0.1f, 0.04f, 0.12f, 0.04f), staticBox(0.2f, 0.2f, -0.1f, 0.04f, 0.12f, 0.04f),
+                   staticBox(0.2f, 0.2f, 0.1f, 0.04f, 0.12f, 0.04f)}}}};
     }
     if (material == "vegetable_wheat")
         material += "_icon";
@@ -102,9 +104,10 @@ MeshPlan productIconMesh(const std::string& meshFile)
             material = "tree_" + fruit;
     }
     // A small bundle standing on a plate: three pieces of the product.
-    return {"", {{material,
-                  {staticBox(0, 0.05f, 0, 0.5f, 0.05f, 0.5f), staticBox(-0.18f, 0.3f, 0, 0.15f, 0.2f, 0.15f),
-                   staticBox(0.18f, 0.3f, 0, 0.15f, 0.2f, 0.15f), staticBox(0, 0.6f, 0, 0.15f, 0.15f, 0.15f)}}}};
+    return {"",
+            {{material,
+              {staticBox(0, 0.05f, 0, 0.5f, 0.05f, 0.5f), staticBox(-0.18f, 0.3f, 0, 0.15f, 0.2f, 0.15f),
+               staticBox(0.18f, 0.3f, 0, 0.15f, 0.2f, 0.15f), staticBox(0, 0.6f, 0, 0.15f, 0.15f, 0.15f)}}}};
 }
 
 std::string productIconMaterials()

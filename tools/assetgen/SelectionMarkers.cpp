@@ -19,17 +19,23 @@ const float kPassAlphas[] = {1.0f, 1.0f, 0.4f, 0.3f, 0.1f};
 std::vector<Box> squareFrame(float half, float bar, float height)
 {
     const float middle = half - bar * 0.5f;
-    return {staticBox(0, height, middle, half, 0.01f, bar * 0.5f), staticBox(0, height, -middle, half, 0.01f, bar * 0.5f),
-            staticBox(middle, height, 0, bar * 0.5f, 0.01f, half - bar), staticBox(-middle, height, 0, bar * 0.5f, 0.01f, half - bar)};
+    return {staticBox(0, height, middle, half, 0.01f, bar * 0.5f),
+            staticBox(0, height, -middle, half, 0.01f, bar * 0.5f),
+            staticBox(middle, height, 0, bar * 0.5f, 0.01f, half - bar),
+            staticBox(-middle, height, 0, bar * 0.5f, 0.01f, half - bar)};
 }
 
 std::string modelFile(const std::string& entity, const std::string& mesh)
 {
     return "<scene formatVersion=\"1.0\">\n"
            "  <nodes>\n"
-           "    <node name=\"" + entity + "\">\n"
+           "    <node name=\"" +
+           entity +
+           "\">\n"
            "      <position x=\"0\" y=\"0\" z=\"0\"/>\n"
-           "      <entity name=\"" + entity + "\" meshFile=\"" + mesh + "\" castShadows=\"false\"/>\n"
+           "      <entity name=\"" +
+           entity + "\" meshFile=\"" + mesh +
+           "\" castShadows=\"false\"/>\n"
            "    </node>\n"
            "  </nodes>\n"
            "</scene>\n";

@@ -31,9 +31,8 @@ struct PlanLook
 };
 
 const PlanLook kPlanLooks[] = {
-    {"empty", {230, 230, 230, 90}, 0.15f},   {"field", {235, 200, 70, 150}, 0.3f},
-    {"fence", {170, 120, 70, 150}, 0.3f},    {"patch", {110, 190, 80, 150}, 0.3f},
-    {"orchard", {60, 140, 60, 150}, 0.3f},   {"coop", {225, 120, 60, 150}, 0.3f},
+    {"empty", {230, 230, 230, 90}, 0.15f}, {"field", {235, 200, 70, 150}, 0.3f},  {"fence", {170, 120, 70, 150}, 0.3f},
+    {"patch", {110, 190, 80, 150}, 0.3f},  {"orchard", {60, 140, 60, 150}, 0.3f}, {"coop", {225, 120, 60, 150}, 0.3f},
     {"park", {120, 200, 210, 150}, 0.3f},
 };
 
@@ -107,8 +106,9 @@ MeshPlan stakedOut(float hx, float hz)
 MeshPlan constructionMesh()
 {
     // One part only: the plan tool gives it the material of the planned kind.
-    return {"", {{std::string(kConstructionPrefix) + "empty",
-                  {groundSlab(0, 0, kConstructionHalfSize, kConstructionHalfSize, 0.03f)}}}};
+    return {"",
+            {{std::string(kConstructionPrefix) + "empty",
+              {groundSlab(0, 0, kConstructionHalfSize, kConstructionHalfSize, 0.03f)}}}};
 }
 
 MeshPlan selectionMesh()
@@ -116,9 +116,10 @@ MeshPlan selectionMesh()
     // A frame along the edges of the tile.
     const float edge = kHalfTile - 0.1f;
     const float w = 0.08f;
-    return {"", {{kSelection,
-                  {staticBox(0, 0.05f, -edge, kHalfTile, 0.03f, w), staticBox(0, 0.05f, edge, kHalfTile, 0.03f, w),
-                   staticBox(-edge, 0.05f, 0, w, 0.03f, kHalfTile), staticBox(edge, 0.05f, 0, w, 0.03f, kHalfTile)}}}};
+    return {"",
+            {{kSelection,
+              {staticBox(0, 0.05f, -edge, kHalfTile, 0.03f, w), staticBox(0, 0.05f, edge, kHalfTile, 0.03f, w),
+               staticBox(-edge, 0.05f, 0, w, 0.03f, kHalfTile), staticBox(edge, 0.05f, 0, w, 0.03f, kHalfTile)}}}};
 }
 
 // ---------------------------------------------------------------- fields
@@ -148,8 +149,9 @@ MeshPlan fieldRowMesh()
 MeshPlan patchSlotsMesh()
 {
     // The ground of the patch, crossed by paths between its four quarters.
-    return {"", {{kPatchGround, {groundSlab(0, 0, 2.9f, 2.9f)}},
-                 {kPatchPath, {groundSlab(0, 0, 2.9f, 0.2f, 0.03f), groundSlab(0, 0, 0.2f, 2.9f, 0.03f)}}}};
+    return {"",
+            {{kPatchGround, {groundSlab(0, 0, 2.9f, 2.9f)}},
+             {kPatchPath, {groundSlab(0, 0, 2.9f, 0.2f, 0.03f), groundSlab(0, 0, 0.2f, 2.9f, 0.03f)}}}};
 }
 
 /** The bed of one quarter: a raised strip of soil. A slot covers 0 to 3
@@ -205,7 +207,8 @@ const float kPoleHeight = 1.2f;
 
 MeshPlan fencePoleMesh()
 {
-    return {"", {{kFenceWood, {staticBox(kHalfTile, kPoleHeight * 0.5f, kHalfTile, 0.08f, kPoleHeight * 0.5f, 0.08f)}}}};
+    return {"",
+            {{kFenceWood, {staticBox(kHalfTile, kPoleHeight * 0.5f, kHalfTile, 0.08f, kPoleHeight * 0.5f, 0.08f)}}}};
 }
 
 MeshPlan fencePoleShadowMesh()
@@ -232,11 +235,12 @@ MeshPlan fenceEdgeShadowMesh()
 /// A hay trough on its node, along its x axis.
 MeshPlan fenceMangerMesh()
 {
-    return {"", {{kFenceWood,
-                  {staticBox(0, 0.25f, 0, 0.8f, 0.03f, 0.3f), staticBox(0, 0.4f, -0.28f, 0.8f, 0.15f, 0.02f),
-                   staticBox(0, 0.4f, 0.28f, 0.8f, 0.15f, 0.02f), staticBox(-0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f),
-                   staticBox(0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f)}},
-                 {kManger, {staticBox(0, 0.4f, 0, 0.75f, 0.1f, 0.24f)}}}};
+    return {"",
+            {{kFenceWood,
+              {staticBox(0, 0.25f, 0, 0.8f, 0.03f, 0.3f), staticBox(0, 0.4f, -0.28f, 0.8f, 0.15f, 0.02f),
+               staticBox(0, 0.4f, 0.28f, 0.8f, 0.15f, 0.02f), staticBox(-0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f),
+               staticBox(0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f)}},
+             {kManger, {staticBox(0, 0.4f, 0, 0.75f, 0.1f, 0.24f)}}}};
 }
 
 MeshPlan fenceMangerShadowMesh()
@@ -248,11 +252,12 @@ MeshPlan fenceMangerShadowMesh()
 MeshPlan fenceDoorsMesh()
 {
     const float width = 1.72f;
-    return {"", {{kFenceWood,
-                  {staticBox(-width * 0.5f, 0.45f, 0, width * 0.5f, 0.06f, 0.03f),
-                   staticBox(-width * 0.5f, 0.9f, 0, width * 0.5f, 0.06f, 0.03f),
-                   staticBox(-0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f),
-                   staticBox(-width + 0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f)}}}};
+    return {
+        "",
+        {{kFenceWood,
+          {staticBox(-width * 0.5f, 0.45f, 0, width * 0.5f, 0.06f, 0.03f),
+           staticBox(-width * 0.5f, 0.9f, 0, width * 0.5f, 0.06f, 0.03f),
+           staticBox(-0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f), staticBox(-width + 0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f)}}}};
 }
 
 // ---------------------------------------------------------------- coops
@@ -270,10 +275,11 @@ MeshPlan coopGroundMesh()
 {
     // The yard: trodden straw over the tile, a low fence around it.
     const float edge = kHalfTile - 0.15f;
-    return {"", {{kCoopGround, {groundSlab(0, 0, 2.9f, 2.9f)}},
-                 {kFenceWood,
-                  {staticBox(0, 0.3f, -edge, edge, 0.04f, 0.03f), staticBox(0, 0.3f, edge, edge, 0.04f, 0.03f),
-                   staticBox(-edge, 0.3f, 0, 0.03f, 0.04f, edge), staticBox(edge, 0.3f, 0, 0.03f, 0.04f, edge)}}}};
+    return {"",
+            {{kCoopGround, {groundSlab(0, 0, 2.9f, 2.9f)}},
+             {kFenceWood,
+              {staticBox(0, 0.3f, -edge, edge, 0.04f, 0.03f), staticBox(0, 0.3f, edge, edge, 0.04f, 0.03f),
+               staticBox(-edge, 0.3f, 0, 0.03f, 0.04f, edge), staticBox(edge, 0.3f, 0, 0.03f, 0.04f, edge)}}}};
 }
 
 /** The hen house at a stage of its building: stilts, floor, corner posts,
@@ -287,15 +293,15 @@ MeshPlan coopStageMesh(int stage)
     const float hz = kCoopHalfZ;
     for (float x : {-hx, hx})
         for (float z : {-hz, hz})
-            wood.push_back(staticBox(kCoopX + x * 0.9f, kCoopFloor * 0.5f, kCoopZ + z * 0.9f, 0.06f,
-                                      kCoopFloor * 0.5f, 0.06f));
+            wood.push_back(
+                staticBox(kCoopX + x * 0.9f, kCoopFloor * 0.5f, kCoopZ + z * 0.9f, 0.06f, kCoopFloor * 0.5f, 0.06f));
     if (stage >= 2)
         wood.push_back(staticBox(kCoopX, kCoopFloor, kCoopZ, hx, 0.04f, hz));
     if (stage >= 3)
         for (float x : {-hx, hx})
             for (float z : {-hz, hz})
                 wood.push_back(staticBox(kCoopX + x, (kCoopFloor + kCoopWallTop) * 0.5f, kCoopZ + z, 0.05f,
-                                          (kCoopWallTop - kCoopFloor) * 0.5f, 0.05f));
+                                         (kCoopWallTop - kCoopFloor) * 0.5f, 0.05f));
     if (stage >= 4)
     {
         const float top = stage >= 5 ? kCoopWallTop : (kCoopFloor + kCoopWallTop) * 0.5f;
@@ -339,22 +345,25 @@ MeshPlan coopDoorMesh()
 
 MeshPlan eggMesh()
 {
-    return {"", {{kEgg, {staticBox(0, 0.05f, 0, 0.035f, 0.05f, 0.035f), staticBox(0, 0.05f, 0, 0.045f, 0.03f, 0.045f)}}}};
+    return {"",
+            {{kEgg, {staticBox(0, 0.05f, 0, 0.035f, 0.05f, 0.035f), staticBox(0, 0.05f, 0, 0.045f, 0.03f, 0.045f)}}}};
 }
 
 MeshPlan seedlingMesh()
 {
-    return {"", {{kSeedling,
-                  {staticBox(0, 0.08f, 0, 0.01f, 0.08f, 0.01f), staticBox(0.04f, 0.15f, 0, 0.04f, 0.01f, 0.02f),
-                   staticBox(-0.04f, 0.13f, 0, 0.04f, 0.01f, 0.02f)}}}};
+    return {"",
+            {{kSeedling,
+              {staticBox(0, 0.08f, 0, 0.01f, 0.08f, 0.01f), staticBox(0.04f, 0.15f, 0, 0.04f, 0.01f, 0.02f),
+               staticBox(-0.04f, 0.13f, 0, 0.04f, 0.01f, 0.02f)}}}};
 }
 
 /// The little landing stage a fisher stands on.
 MeshPlan fishingSpotMesh()
 {
-    return {"", {{kFishingSpot,
-                  {staticBox(0, 0.1f, 0, 0.5f, 0.04f, 0.4f), staticBox(0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f),
-                   staticBox(-0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f)}}}};
+    return {"",
+            {{kFishingSpot,
+              {staticBox(0, 0.1f, 0, 0.5f, 0.04f, 0.4f), staticBox(0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f),
+               staticBox(-0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f)}}}};
 }
 
 // ---------------------------------------------------------------- materials
@@ -404,8 +413,9 @@ void writeShadowMaterial(std::ostringstream& text, const char* name, float opaci
 MeshPlan criticalProgressMesh()
 {
     // The bar's full length, bound to the bone at its left end that the animation stretches.
-    return {kBarSkeleton, {{kBarNormal, {{Ogre::Vector3(0, kBarHeight, 0),
-                                          Ogre::Vector3(kBarHalfLength, kBarHalfThickness, 0.08f), kBarBone}}}}};
+    return {kBarSkeleton,
+            {{kBarNormal,
+              {{Ogre::Vector3(0, kBarHeight, 0), Ogre::Vector3(kBarHalfLength, kBarHalfThickness, 0.08f), kBarBone}}}}};
 }
 
 SkeletonPlan criticalProgressSkeleton()
@@ -435,8 +445,9 @@ MeshPlan criticalProgressBackground(int rounds)
         const float x = -kBarHalfLength + 2.0f * kBarHalfLength * static_cast<float>(i) / static_cast<float>(rounds);
         frameBoxes.push_back(staticBox(x, kBarHeight, 0, 0.02f, kBarHalfThickness, 0.1f));
     }
-    return {"", {{kBarFrame, frameBoxes},
-                 {kBarBack, {staticBox(0, kBarHeight, 0, kBarHalfLength, kBarHalfThickness, 0.03f)}}}};
+    return {
+        "",
+        {{kBarFrame, frameBoxes}, {kBarBack, {staticBox(0, kBarHeight, 0, kBarHalfLength, kBarHalfThickness, 0.03f)}}}};
 }
 
 std::string tileContentMaterials()
@@ -501,7 +512,8 @@ void registerTileContentAssets(
             assets["tilecontent_patch_build" + std::to_string(a) + std::to_string(b) + ".mesh"] =
                 mesh([a, b] { return patchBedMesh(a, b); });
     for (int look = 1; look <= kPatchWeeds; ++look)
-        assets["tilecontent_patch_weed_" + std::to_string(look) + ".mesh"] = mesh([look] { return patchWeedMesh(look); });
+        assets["tilecontent_patch_weed_" + std::to_string(look) + ".mesh"] =
+            mesh([look] { return patchWeedMesh(look); });
 
     assets["tilecontent_orchard_sticks.mesh"] = mesh([] { return stakedOut(2.8f, 2.8f); });
     assets["tilecontent_orchard_build.mesh"] = mesh(orchardBuildMesh);

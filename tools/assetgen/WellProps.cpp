@@ -3,7 +3,6 @@
 #include "tools/assetgen/Canvas.h"
 #include "tools/assetgen/Figures.h"
 
-
 namespace AssetGen
 {
 
@@ -30,12 +29,10 @@ std::vector<Box> bucketBoxes()
     const float h = kBucketHeight * 0.5f;
     const float w = kBucketHalfWidth;
     const float t = 0.02f;
-    return {staticBox(0, 0.01f, 0, w, 0.01f, w),          // bottom
-            staticBox(w - t, h, 0, t, h, w),             // four sides
-            staticBox(-w + t, h, 0, t, h, w),
-            staticBox(0, h, w - t, w, h, t),
-            staticBox(0, h, -w + t, w, h, t),
-            staticBox(0, kBucketHeight + 0.12f, 0, w, 0.015f, 0.015f)}; // handle
+    return {staticBox(0, 0.01f, 0, w, 0.01f, w), // bottom
+            staticBox(w - t, h, 0, t, h, w),     // four sides
+            staticBox(-w + t, h, 0, t, h, w),    staticBox(0, h, w - t, w, h, t),
+            staticBox(0, h, -w + t, w, h, t),    staticBox(0, kBucketHeight + 0.12f, 0, w, 0.015f, 0.015f)}; // handle
 }
 
 } // namespace
@@ -88,18 +85,20 @@ MeshPlan dropSpotMesh()
     // Where a prop can be put: a cross of two boards on the ground, and a
     // post with a board on top that stands out of grass, flowers and the
     // slope of the ground, seen from the farthest camera too.
-    return {"", {{kDropSpot,
-                  {staticBox(0, 0.03f, 0, 0.6f, 0.03f, 0.15f), staticBox(0, 0.03f, 0, 0.15f, 0.03f, 0.6f),
-                   staticBox(0, 0.45f, 0, 0.04f, 0.45f, 0.04f), staticBox(0, 0.95f, 0, 0.22f, 0.06f, 0.22f)}}}};
+    return {"",
+            {{kDropSpot,
+              {staticBox(0, 0.03f, 0, 0.6f, 0.03f, 0.15f), staticBox(0, 0.03f, 0, 0.15f, 0.03f, 0.6f),
+               staticBox(0, 0.45f, 0, 0.04f, 0.45f, 0.04f), staticBox(0, 0.95f, 0, 0.22f, 0.06f, 0.22f)}}}};
 }
 
 MeshPlan parkBenchMesh()
 {
-    return {"", {{kWood,
-                  {staticBox(0, 0.45f, 0, 0.9f, 0.03f, 0.22f),        // seat
-                   staticBox(0, 0.8f, -0.2f, 0.9f, 0.15f, 0.02f),     // back
-                   staticBox(0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f),     // legs
-                   staticBox(-0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f)}}}};
+    return {"",
+            {{kWood,
+              {staticBox(0, 0.45f, 0, 0.9f, 0.03f, 0.22f),    // seat
+               staticBox(0, 0.8f, -0.2f, 0.9f, 0.15f, 0.02f), // back
+               staticBox(0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f), // legs
+               staticBox(-0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f)}}}};
 }
 
 MeshPlan fountainMesh()
@@ -111,7 +110,8 @@ MeshPlan fountainMesh()
     return {"",
             {{kStone,
               {staticBox(r - t, y, 0, t, y, r), staticBox(-r + t, y, 0, t, y, r), staticBox(0, y, r - t, r, y, t),
-               staticBox(0, y, -r + t, r, y, t), staticBox(0, 0.6f, 0, 0.12f, 0.6f, 0.12f), staticBox(0, 1.25f, 0, 0.3f, 0.05f, 0.3f)}},
+               staticBox(0, y, -r + t, r, y, t), staticBox(0, 0.6f, 0, 0.12f, 0.6f, 0.12f),
+               staticBox(0, 1.25f, 0, 0.3f, 0.05f, 0.3f)}},
              {kWater, {staticBox(0, 0.4f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
 }
 
@@ -123,7 +123,9 @@ MeshPlan gazeboMesh()
         for (float z : {-1.4f, 1.4f})
             posts.push_back(staticBox(x, 1.2f, z, 0.08f, 1.1f, 0.08f));
     posts.push_back(staticBox(0, 0.05f, 0, 1.6f, 0.05f, 1.6f));
-    return {"", {{kWood, posts}, {kRoof, {staticBox(0, 2.4f, 0, 1.8f, 0.1f, 1.8f), staticBox(0, 2.7f, 0, 1.0f, 0.2f, 1.0f)}}}};
+    return {
+        "",
+        {{kWood, posts}, {kRoof, {staticBox(0, 2.4f, 0, 1.8f, 0.1f, 1.8f), staticBox(0, 2.7f, 0, 1.0f, 0.2f, 1.0f)}}}};
 }
 
 /** A park's model file: one node at the park's origin showing the mesh,
@@ -134,7 +136,8 @@ MeshPlan gazeboMesh()
     ("icon", above the roofs). */
 std::string parkModel(const std::string& mesh)
 {
-    return "<scene formatVersion=\"1.0\">\n  <nodes>\n    <node name=\"park\">\n      <entity name=\"park\" meshFile=\"" +
+    return "<scene formatVersion=\"1.0\">\n  <nodes>\n    <node name=\"park\">\n      <entity name=\"park\" "
+           "meshFile=\"" +
            mesh +
            "\"/>\n"
            "      <node name=\"propplace\">\n        <position x=\"0.6\" y=\"0\" z=\"1.9\"/>\n      </node>\n"
@@ -145,9 +148,9 @@ std::string parkModel(const std::string& mesh)
 std::string wellPropMaterials()
 {
     const std::vector<MaterialPlan> materials = {
-        {kStone, Colour{140, 135, 125, 255}, ""}, {kWood, Colour{120, 85, 50, 255}, ""},
-        {kRoof, Colour{150, 60, 40, 255}, ""},    {kWellShadow, Colour{40, 40, 40, 255}, ""},
-        {kBucket, Colour{160, 115, 65, 255}, ""}, {kWater, Colour{60, 110, 190, 255}, ""},
+        {kStone, Colour{140, 135, 125, 255}, ""},   {kWood, Colour{120, 85, 50, 255}, ""},
+        {kRoof, Colour{150, 60, 40, 255}, ""},      {kWellShadow, Colour{40, 40, 40, 255}, ""},
+        {kBucket, Colour{160, 115, 65, 255}, ""},   {kWater, Colour{60, 110, 190, 255}, ""},
         {kDropSpot, Colour{250, 220, 60, 255}, ""},
     };
     return materialScript(materials, figurePrograms());
@@ -166,7 +169,8 @@ void registerWellProps(
     assets["misc_well_water.mesh"] = mesh(wellWaterMesh);
     assets["misc_well_bucket.mesh"] = mesh(bucketMesh);
     for (int level = 0; level < kBucketFillStates; ++level)
-        assets["misc_well_bucket_fill" + std::to_string(level) + ".mesh"] = mesh([level] { return bucketFillMesh(level); });
+        assets["misc_well_bucket_fill" + std::to_string(level) + ".mesh"] =
+            mesh([level] { return bucketFillMesh(level); });
     assets["misc_dropspot.mesh"] = mesh(dropSpotMesh);
     assets["misc_park_bench.mesh"] = mesh(parkBenchMesh);
     assets["misc_park_fountain.mesh"] = mesh(fountainMesh);
@@ -176,7 +180,7 @@ void registerWellProps(
     {
         const std::string meshName = std::string("misc_park_") + park + ".mesh";
         assets[std::string("park_") + park + ".model"] = [meshName](const std::string& path,
-                                                                  const std::vector<std::string>&) {
+                                                                    const std::vector<std::string>&) {
             return writeText(parkModel(meshName), path);
         };
     }

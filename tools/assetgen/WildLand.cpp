@@ -75,17 +75,20 @@ MeshPlan treeMesh()
 SkeletonPlan wildTreeSkeleton()
 {
     const Ogre::Vector3 none = Ogre::Vector3::ZERO;
-    const AnimationPlan chop1{"chop1", 0.8f,
+    const AnimationPlan chop1{"chop1",
+                              0.8f,
                               {{kTreeBone,
                                 {{0.0f, Ogre::Vector3::UNIT_Z, 0.0f, none},
                                  {0.3f, Ogre::Vector3::UNIT_Z, 4.0f, none},
                                  {0.8f, Ogre::Vector3::UNIT_Z, 0.0f, none}}}}};
-    const AnimationPlan chop2{"chop2", 0.8f,
+    const AnimationPlan chop2{"chop2",
+                              0.8f,
                               {{kTreeBone,
                                 {{0.0f, Ogre::Vector3::UNIT_X, 0.0f, none},
                                  {0.3f, Ogre::Vector3::UNIT_X, -4.0f, none},
                                  {0.8f, Ogre::Vector3::UNIT_X, 0.0f, none}}}}};
-    const AnimationPlan fall{"fall", 2.0f,
+    const AnimationPlan fall{"fall",
+                             2.0f,
                              {{kTreeBone,
                                {{0.0f, Ogre::Vector3::UNIT_X, 0.0f, none},
                                 {1.2f, Ogre::Vector3::UNIT_X, 60.0f, none},

@@ -104,8 +104,9 @@ MeshPlan jobIconKindMesh()
 
 MeshPlan emptyPlanIconMesh()
 {
-    return {"", {{kEmptyPlanPostMaterial, {{Ogre::Vector3(0, 0.6f, 0), Ogre::Vector3(0.05f, 0.6f, 0.05f), ""}}},
-                 {kEmptyPlanMaterial, {{Ogre::Vector3(0, 1.3f, 0), Ogre::Vector3(0.45f, 0.3f, 0.04f), ""}}}}};
+    return {"",
+            {{kEmptyPlanPostMaterial, {{Ogre::Vector3(0, 0.6f, 0), Ogre::Vector3(0.05f, 0.6f, 0.05f), ""}}},
+             {kEmptyPlanMaterial, {{Ogre::Vector3(0, 1.3f, 0), Ogre::Vector3(0.45f, 0.3f, 0.04f), ""}}}}};
 }
 
 std::string workIconMaterials()
@@ -119,8 +120,8 @@ std::string workIconMaterials()
         kinds.push_back(jobIconKindFrame(frame));
     writeFramedMaterial(text, kWorkersMaterial, workers);
     writeFramedMaterial(text, kKindMaterial, kinds);
-    text << materialScript({{kEmptyPlanMaterial, Colour{240, 210, 60, 255}, ""},
-                            {kEmptyPlanPostMaterial, Colour{120, 85, 50, 255}, ""}});
+    text << materialScript(
+        {{kEmptyPlanMaterial, Colour{240, 210, 60, 255}, ""}, {kEmptyPlanPostMaterial, Colour{120, 85, 50, 255}, ""}});
     return text.str();
 }
 

@@ -166,7 +166,9 @@ std::map<std::string, Writer> makeCatalogue()
     assets["orvalen.tga"] = [](const std::string& path, const Inputs&) { return writeTga(paintWindowIcon(), path); };
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
-    assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path, DO_RED_FIRST); };
+    assets["gallery.dds"] = [](const std::string& path, const Inputs&) {
+        return writeDds(paintGalleryAtlas(), path, DO_RED_FIRST);
+    };
     assets["interface_main.dds"] = [](const std::string& path, const Inputs&) {
         return writeDds(paintMainAtlas(), path, DO_RED_FIRST);
     };
@@ -243,10 +245,8 @@ std::map<std::string, Writer> makeCatalogue()
     {
         const int seed = static_cast<int>(sky) + 1;
         const double cover = skies[sky].second;
-        assets[std::string("clouds_") + skies[sky].first + ".dds"] = [seed, cover](const std::string& path,
-                                                                                 const Inputs&) {
-            return writeDds(paintClouds(seed, cover), path);
-        };
+        assets[std::string("clouds_") + skies[sky].first + ".dds"] =
+            [seed, cover](const std::string& path, const Inputs&) { return writeDds(paintClouds(seed, cover), path); };
     }
 
     // The soft round puff every particle billboard shows in its own colour.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,11 +163,12 @@ Samples call(double seconds, double from, double to, double vibratoHz, double vi
     for (std::size_t i = 0; i < out.size(); ++i)
     {
         const double t = static_cast<double>(i) / kRate;
-        const double f = (from + (to - from) * t / seconds) * (1.0 + vibratoDepth * std::sin(2.0 * kPi * vibratoHz * t));
+        const double f =
+            (from + (to - from) * t / seconds) * (1.0 + vibratoDepth * std::sin(2.0 * kPi * vibratoHz * t));
         phase += 2.0 * kPi * f / kRate;
         const double envelope = std::min(1.0, t / 0.06) * std::min(1.0, (seconds - t) / 0.12);
-        const double wave = std::sin(phase) + 0.5 * std::sin(2.0 * phase) + 0.3 * std::sin(3.0 * phase) +
-                            0.15 * std::sin(5.0 * phase);
+        const double wave =
+            std::sin(phase) + 0.5 * std::sin(2.0 * phase) + 0.3 * std::sin(3.0 * phase) + 0.15 * std::sin(5.0 * phase);
         out[i] = static_cast<float>(loudness * envelope * wave * 0.5);
     }
     return out;
@@ -184,33 +185,57 @@ Samples gulps(int count, double gap)
 
 bool make(const std::string& recipe, Samples& out)
 {
-    if (recipe == "click") out = sweep(0.05, 1800.0, 1200.0, 0.5);
-    else if (recipe == "show") out = sweep(0.18, 500.0, 900.0, 0.4);
-    else if (recipe == "hide") out = sweep(0.18, 900.0, 500.0, 0.4);
-    else if (recipe == "idle") out = tune({0, 4}, 0.12, 0.4);
-    else if (recipe == "putplan") out = tune({7, 12}, 0.08, 0.5);
-    else if (recipe == "rankpoints") out = tune({12, 16, 19}, 0.07, 0.5);
+    if (recipe == "click")
+        out = sweep(0.05, 1800.0, 1200.0, 0.5);
+    else if (recipe == "show")
+        out = sweep(0.18, 500.0, 900.0, 0.4);
+    else if (recipe == "hide")
+        out = sweep(0.18, 900.0, 500.0, 0.4);
+    else if (recipe == "idle")
+        out = tune({0, 4}, 0.12, 0.4);
+    else if (recipe == "putplan")
+        out = tune({7, 12}, 0.08, 0.5);
+    else if (recipe == "rankpoints")
+        out = tune({12, 16, 19}, 0.07, 0.5);
     // Cash coming in, a bigger chime for a bigger gain.
-    else if (recipe == "income_1") out = tune({19, 24}, 0.06, 0.45);
-    else if (recipe == "income_2") out = tune({16, 19, 24}, 0.06, 0.45);
-    else if (recipe == "income_3") out = tune({12, 16, 19, 24}, 0.06, 0.5);
-    else if (recipe == "goal") out = tune({0, 4, 7, 12}, 0.12, 0.5);
-    else if (recipe == "rankup") out = tune({0, 4, 7, 12, 16, 19, 24}, 0.1, 0.5);
-    else if (recipe == "envbonus") out = tune({7, 11, 14}, 0.1, 0.5);
-    else if (recipe == "newstory") out = tune({0, 7, 5, 4, 0}, 0.15, 0.5);
-    else if (recipe == "spring") out = tune({12, 14, 16, 19}, 0.2, 0.45);
-    else if (recipe == "summer") out = tune({7, 11, 14, 19}, 0.2, 0.45);
-    else if (recipe == "yearend") out = tune({0, 4, 7, 4, 0, -5, 0}, 0.18, 0.45);
-    else if (recipe == "grade") out = tune({12, 19}, 0.15, 0.5);
-    else if (recipe == "fail") out = tune({7, 6, 5, 4}, 0.25, 0.45);
-    else if (recipe == "intro") out = tune({0, 4, 7, 12, 11, 7, 4, 2, 0, 4, 7, 9, 7, 5, 4, 2}, 0.3, 0.35);
-    else if (recipe == "intro_ending") out = tune({7, 4, 2, 0}, 0.4, 0.35);
+    else if (recipe == "income_1")
+        out = tune({19, 24}, 0.06, 0.45);
+    else if (recipe == "income_2")
+        out = tune({16, 19, 24}, 0.06, 0.45);
+    else if (recipe == "income_3")
+        out = tune({12, 16, 19, 24}, 0.06, 0.5);
+    else if (recipe == "goal")
+        out = tune({0, 4, 7, 12}, 0.12, 0.5);
+    else if (recipe == "rankup")
+        out = tune({0, 4, 7, 12, 16, 19, 24}, 0.1, 0.5);
+    else if (recipe == "envbonus")
+        out = tune({7, 11, 14}, 0.1, 0.5);
+    else if (recipe == "newstory")
+        out = tune({0, 7, 5, 4, 0}, 0.15, 0.5);
+    else if (recipe == "spring")
+        out = tune({12, 14, 16, 19}, 0.2, 0.45);
+    else if (recipe == "summer")
+        out = tune({7, 11, 14, 19}, 0.2, 0.45);
+    else if (recipe == "yearend")
+        out = tune({0, 4, 7, 4, 0, -5, 0}, 0.18, 0.45);
+    else if (recipe == "grade")
+        out = tune({12, 19}, 0.15, 0.5);
+    else if (recipe == "fail")
+        out = tune({7, 6, 5, 4}, 0.25, 0.45);
+    else if (recipe == "intro")
+        out = tune({0, 4, 7, 12, 11, 7, 4, 2, 0, 4, 7, 9, 7, 5, 4, 2}, 0.3, 0.35);
+    else if (recipe == "intro_ending")
+        out = tune({7, 4, 2, 0}, 0.4, 0.35);
     else if (recipe == "theme")
         out = tune({0, 4, 7, 4, 5, 9, 12, 9, 7, 4, 5, 2, 0, -100, -5, -1, 2, 5, 4, 2, 0, -100, 7, 12}, 0.35, 0.3);
-    else if (recipe == "theme_noon") out = tune({0, 4, 7, 12, 7, 12}, 0.18, 0.4); // a meal is ready
-    else if (recipe == "theme_evening") out = tune({12, 7, 9, 4, 5, 2, 0}, 0.4, 0.35);   // the day's end
-    else if (recipe == "theme_harvest") out = tune({0, 4, 7, 9, 12, 9, 12, 16}, 0.2, 0.4); // the first sale of a summer
-    else if (recipe == "time_speedup") out = strokes(2.0, 8.0, 0.6, 0.15, 41u);            // looped while time runs fast
+    else if (recipe == "theme_noon")
+        out = tune({0, 4, 7, 12, 7, 12}, 0.18, 0.4); // a meal is ready
+    else if (recipe == "theme_evening")
+        out = tune({12, 7, 9, 4, 5, 2, 0}, 0.4, 0.35); // the day's end
+    else if (recipe == "theme_harvest")
+        out = tune({0, 4, 7, 9, 12, 9, 12, 16}, 0.2, 0.4); // the first sale of a summer
+    else if (recipe == "time_speedup")
+        out = strokes(2.0, 8.0, 0.6, 0.15, 41u); // looped while time runs fast
     // The seasons' background: a soft bed of air with a few birds or crickets over it, looped.
     else if (recipe.compare(0, 8, "ambient_") == 0 && recipe.size() > 9)
     {
@@ -226,15 +251,24 @@ bool make(const std::string& recipe, Samples& out)
                 mixAt(out, sweep(0.12, 2600.0 + 150.0 * variant, 3400.0, 0.15), at);
         }
     }
-    else if (recipe == "assignment") out = tune({12, 7}, 0.07, 0.5);
-    else if (recipe == "nop") out = sweep(0.08, 600.0, 400.0, 0.4);
-    else if (recipe == "skillup") out = tune({0, 7, 12, 19}, 0.08, 0.5);
-    else if (recipe == "fatigueup") out = sweep(0.5, 400.0, 200.0, 0.4);
-    else if (recipe == "critical") out = tune({12, 6, 12, 6}, 0.12, 0.5);
-    else if (recipe == "refreshment") out = tune({4, 9}, 0.1, 0.4);
-    else if (recipe == "place") out = noise(0.25, 0.2, 0.5, 7u, true);
-    else if (recipe == "bigyield") out = tune({12, 16, 19, 24}, 0.06, 0.4);
-    else if (recipe == "cooking") out = noise(2.0, 0.5, 0.15, 11u, false);
+    else if (recipe == "assignment")
+        out = tune({12, 7}, 0.07, 0.5);
+    else if (recipe == "nop")
+        out = sweep(0.08, 600.0, 400.0, 0.4);
+    else if (recipe == "skillup")
+        out = tune({0, 7, 12, 19}, 0.08, 0.5);
+    else if (recipe == "fatigueup")
+        out = sweep(0.5, 400.0, 200.0, 0.4);
+    else if (recipe == "critical")
+        out = tune({12, 6, 12, 6}, 0.12, 0.5);
+    else if (recipe == "refreshment")
+        out = tune({4, 9}, 0.1, 0.4);
+    else if (recipe == "place")
+        out = noise(0.25, 0.2, 0.5, 7u, true);
+    else if (recipe == "bigyield")
+        out = tune({12, 16, 19, 24}, 0.06, 0.4);
+    else if (recipe == "cooking")
+        out = noise(2.0, 0.5, 0.15, 11u, false);
     else if (recipe == "baby_cry")
     {
         out = sweep(0.6, 500.0, 700.0, 0.5);
@@ -243,8 +277,10 @@ bool make(const std::string& recipe, Samples& out)
         out.insert(out.end(), second.begin(), second.end());
         out.resize(static_cast<std::size_t>(2.0 * kRate), 0.0f);
     }
-    else if (recipe == "baby_care") out = tune({12, 9, 12, 9}, 0.2, 0.3);
-    else if (recipe == "rain") out = noise(3.0, 0.8, 0.2, 3u, false);
+    else if (recipe == "baby_care")
+        out = tune({12, 9, 12, 9}, 0.2, 0.3);
+    else if (recipe == "rain")
+        out = noise(3.0, 0.8, 0.2, 3u, false);
     else if (recipe.compare(0, 3, "eat") == 0 && recipe.size() == 4)
         out = noise(0.3 + 0.05 * (recipe[3] - '0'), 0.3, 0.4, static_cast<unsigned>(recipe[3]), true);
     else if (recipe.compare(0, 8, "talk_man") == 0 && recipe.size() == 9)
@@ -252,9 +288,12 @@ bool make(const std::string& recipe, Samples& out)
     else if (recipe.compare(0, 10, "talk_woman") == 0 && recipe.size() == 11)
         out = babble(240.0, static_cast<unsigned>(recipe[10] - '0'));
     // The work sounds that the activities' animation marks play.
-    else if (recipe == "hammer_hit") out = knock(0.18, 1250.0, 28.0, 0.3, 21u);
-    else if (recipe == "axe_chop") out = knock(0.22, 320.0, 22.0, 0.55, 22u);
-    else if (recipe == "post_hit") out = knock(0.3, 140.0, 14.0, 0.45, 23u);
+    else if (recipe == "hammer_hit")
+        out = knock(0.18, 1250.0, 28.0, 0.3, 21u);
+    else if (recipe == "axe_chop")
+        out = knock(0.22, 320.0, 22.0, 0.55, 22u);
+    else if (recipe == "post_hit")
+        out = knock(0.3, 140.0, 14.0, 0.45, 23u);
     else if (recipe == "rock_drop")
     {
         out = knock(0.35, 85.0, 10.0, 0.7, 24u);
@@ -265,27 +304,38 @@ bool make(const std::string& recipe, Samples& out)
         out = knock(0.06, 2400.0, 60.0, 0.8, 26u);
         mixAt(out, noise(0.2, 0.35, 0.3, 27u, true), 0.03);
     }
-    else if (recipe == "hoe_dig") out = noise(0.25, 0.25, 0.5, 31u, true);
-    else if (recipe == "hoe_till") out = noise(0.3, 0.18, 0.5, 32u, true);
+    else if (recipe == "hoe_dig")
+        out = noise(0.25, 0.25, 0.5, 31u, true);
+    else if (recipe == "hoe_till")
+        out = noise(0.3, 0.18, 0.5, 32u, true);
     else if (recipe == "spade_dig")
     {
         out = knock(0.08, 600.0, 40.0, 0.5, 33u);
         mixAt(out, noise(0.3, 0.2, 0.45, 34u, true), 0.04);
     }
-    else if (recipe == "scythe_cut") out = noise(0.22, 0.85, 0.35, 35u, true);
+    else if (recipe == "scythe_cut")
+        out = noise(0.22, 0.85, 0.35, 35u, true);
     else if (recipe == "shears_cut")
     {
         out = knock(0.05, 3200.0, 70.0, 0.7, 36u);
         mixAt(out, knock(0.05, 3000.0, 70.0, 0.7, 37u), 0.14);
     }
-    else if (recipe == "saw") out = strokes(0.9, 4.0, 0.7, 0.35, 38u);
-    else if (recipe == "rod_cast") out = sweep(0.3, 1400.0, 350.0, 0.25);
-    else if (recipe == "splash") out = noise(0.45, 0.9, 0.45, 41u, true);
-    else if (recipe == "water_pour") out = noise(1.2, 0.55, 0.3, 42u, true);
-    else if (recipe == "drink") out = gulps(3, 0.3);
-    else if (recipe == "cow_refuse") out = call(0.9, 150.0, 115.0, 3.0, 0.02, 0.5);
-    else if (recipe == "horse_refuse") out = call(0.7, 700.0, 450.0, 14.0, 0.06, 0.35);
-    else if (recipe == "sheep_refuse") out = call(0.6, 330.0, 300.0, 9.0, 0.08, 0.4);
+    else if (recipe == "saw")
+        out = strokes(0.9, 4.0, 0.7, 0.35, 38u);
+    else if (recipe == "rod_cast")
+        out = sweep(0.3, 1400.0, 350.0, 0.25);
+    else if (recipe == "splash")
+        out = noise(0.45, 0.9, 0.45, 41u, true);
+    else if (recipe == "water_pour")
+        out = noise(1.2, 0.55, 0.3, 42u, true);
+    else if (recipe == "drink")
+        out = gulps(3, 0.3);
+    else if (recipe == "cow_refuse")
+        out = call(0.9, 150.0, 115.0, 3.0, 0.02, 0.5);
+    else if (recipe == "horse_refuse")
+        out = call(0.7, 700.0, 450.0, 14.0, 0.06, 0.35);
+    else if (recipe == "sheep_refuse")
+        out = call(0.6, 330.0, 300.0, 9.0, 0.08, 0.4);
     else
         return false;
     for (float& sample : out)

@@ -142,18 +142,22 @@ TEST(AffectorProcessor, TheClosestOfEachKindIsTheNearestAndOnTiesTheLater)
     };
     const Step steps[] = {
         {"enter a", [&] { processor.addAffector(a.get(), here, &log, key); }, a.get(), nullptr, {"attraction"}},
-        {"enter b, as near", [&] { processor.addAffector(b.get(), here, &log, key); }, b.get(), nullptr,
+        {"enter b, as near",
+         [&] { processor.addAffector(b.get(), here, &log, key); },
+         b.get(),
+         nullptr,
          {"attraction"}},
         {"enter r", [&] { processor.addAffector(r.get(), here, &log, key); }, b.get(), r.get(), {"repulsion"}},
-        {"enter c, nearer", [&] { processor.addAffector(c.get(), here, &log, key); }, c.get(), r.get(),
-         {"attraction"}},
-        {"leave b, not the closest", [&] { processor.removeAffector(b.get(), here, &log, key); }, c.get(), r.get(),
-         {}},
-        {"leave c and r at once", [&] {
+        {"enter c, nearer", [&] { processor.addAffector(c.get(), here, &log, key); }, c.get(), r.get(), {"attraction"}},
+        {"leave b, not the closest", [&] { processor.removeAffector(b.get(), here, &log, key); }, c.get(), r.get(), {}},
+        {"leave c and r at once",
+         [&] {
              processor.removeAffector(c.get(), here, &log, key);
              processor.removeAffector(r.get(), here, &log, key);
          },
-         a.get(), nullptr, {"attraction", "repulsion"}},
+         a.get(),
+         nullptr,
+         {"attraction", "repulsion"}},
         {"forget everything", [&] { processor.clear(); }, nullptr, nullptr, {}},
     };
     for (const Step& step : steps)
@@ -403,10 +407,13 @@ TEST(WorkerSightings, FindsTheMovedWorkersFrameAfterFrame)
                  all[i].position += Ogre::Vector2(WorkerSightings::kCellMetres * 0.75f, -WorkerSightings::kCellMetres);
          }},
         {"one walks from the last cell to the first",
-         [](std::vector<AffectorManager::WorkerSighting>& all) { all[5].position = {-70.0f, -50.0f}; }},
+         [](std::vector<AffectorManager::WorkerSighting>& all) {
+             all[5].position = {-70.0f, -50.0f};
+         }},
         {"everyone lines up anew", [&](std::vector<AffectorManager::WorkerSighting>& all) { all = scattered(200, 3); }},
         {"a worker leaves", [](std::vector<AffectorManager::WorkerSighting>& all) { all.erase(all.begin() + 11); }},
-        {"two come", [&](std::vector<AffectorManager::WorkerSighting>& all) {
+        {"two come",
+         [&](std::vector<AffectorManager::WorkerSighting>& all) {
              all.push_back({key(250), {1.0f, 1.0f}, true});
              all.push_back({key(251), {-1.0f, -1.0f}, false});
          }},

@@ -3,6 +3,9 @@
 // through a yard around the other animals, its sounds and the placement
 // effect, its maintenance work, the debug label and its price.
 
+#include "game/animal/Affector.h"
+#include "game/animal/AffectorManager.h"
+#include "game/animal/AffectorProcessor.h"
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalMoverInterface.h"
@@ -10,18 +13,18 @@
 #include "game/animal/AnimalWork.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
-#include "game/animal/Affector.h"
-#include "game/animal/AffectorManager.h"
-#include "game/animal/AffectorProcessor.h"
-#include "game/animal/WorkerSightings.h"
 #include "game/animal/Boundary.h"
 #include "game/animal/Brain.h"
 #include "game/animal/DebugLabel.h"
 #include "game/animal/SteeringBehavior.h"
+#include "game/animal/WorkerSightings.h"
 #include "game/content/TileContent.h"
 #include "game/core/AppConfig.h"
 #include "game/core/DebugDrawRegistry.h"
 #include "game/core/OgreUtils.h"
+#include "game/core/TerrainFace.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/design/GameRules.h"
 #include "game/present/EffectManager.h"
 #include "game/terrain/Dummy.h"
@@ -30,14 +33,11 @@
 #include "game/terrain/Terrain.h"
 #include "game/work/WorkManager.h"
 #include "game/work/WorkerAssignment.h"
-#include "game/core/TerrainFace.h"
 #include "platform/SoundEngine.h"
 #include "qor/QorException.h"
 #include "tests/game/animal/AnimalScene.h"
 #include "tests/game/animal/SteeringFixture.h"
 #include "tests/game/animal/TemplateMaker.h"
-#include "game/design/GameDesignData.h"
-#include "game/design/GameEnums.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -188,7 +188,7 @@ TEST_F(AnimalBody, FreePositionsKeepClearOfTheYardsDummiesUnlessTheyAreIgnored)
     struct Case
     {
         const char* what;
-        float half;          ///< of the yard
+        float half;           ///< of the yard
         const char* searcher; ///< species whose radius is searched for
         bool ignoreDummies;
         bool found;          ///< in every try
@@ -294,8 +294,8 @@ TEST_F(AnimalBody, ARouteThroughTheYardGoesAroundAnimalsButTheAllowedOnes)
     auto graph = std::make_shared<Game::NavGraph>();
     for (int x = -6; x <= 6; ++x)
         for (int y = -6; y <= 6; ++y)
-            graph->addNode(new Game::NavNode(Ogre::Vector2(static_cast<float>(x), static_cast<float>(y)),
-                                             Game::NNK_PATH));
+            graph->addNode(
+                new Game::NavNode(Ogre::Vector2(static_cast<float>(x), static_cast<float>(y)), Game::NNK_PATH));
     for (Game::NavNode* node : graph->getNodes())
         graph->connectNode(node, Game::NNK_PATH, std::sqrt(2.0f) + 0.01f);
 

@@ -12,10 +12,10 @@
 #include "game/core/GameplayListener.h"
 #include "game/design/DesignRecords.h"
 #include "game/work/WorkManager.h"
+#include "qor/QorRandom.h"
 #include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/AnimalScene.h"
 #include "tests/game/work/WorkerFixture.h"
-#include "qor/QorRandom.h"
 
 #include <OgreResourceGroupManager.h>
 
@@ -45,7 +45,7 @@ public:
         ++rememberCalls;
     }
 
-    std::vector<Game::Animal*> placed;            ///< told, in order
+    std::vector<Game::Animal*> placed; ///< told, in order
     const Game::ContentTypeInfo* remembered = nullptr;
     int rememberCalls = 0;
 

@@ -148,8 +148,8 @@ TEST_F(AnimalFactoryTest, AnAnimalWithTraitsTakesItsSexFromTheDesignAndItsMateri
         int material;
         bool male;
     } table[] = {
-        {"cow_bull", -1, true},       {"cow_spotted", -1, false}, {"sheep_ram", 0, true},
-        {"horse_grey", 0, false},     {"horse_stallion", -1, true},
+        {"cow_bull", -1, true},   {"cow_spotted", -1, false},   {"sheep_ram", 0, true},
+        {"horse_grey", 0, false}, {"horse_stallion", -1, true},
     };
     for (const auto& row : table)
     {

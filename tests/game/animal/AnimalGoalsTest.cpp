@@ -116,9 +116,10 @@ TEST_F(AnimalGoals, SteeringGoalsSetTheirBehavioursAndUndoThemOnCancel)
         {"wander", [](Animal* a) { return new Game::GoalWander(a, 3.0f); },
          SteeringBehavior::SB_WANDER | SteeringBehavior::SB_WALL_AVOIDANCE | kGroup, 0, 0,
          SteeringBehavior::SB_WANDER | SteeringBehavior::SB_WALL_AVOIDANCE | kGroup},
-        {"repulsion", [](Animal* a) { return new Game::GoalRepulsion(a); }, SteeringBehavior::SB_FLEE, kGroup,
-         kGroup, SteeringBehavior::SB_FLEE},
-        {"move", [](Animal* a) {
+        {"repulsion", [](Animal* a) { return new Game::GoalRepulsion(a); }, SteeringBehavior::SB_FLEE, kGroup, kGroup,
+         SteeringBehavior::SB_FLEE},
+        {"move",
+         [](Animal* a) {
              Game::GoalMove* move = new Game::GoalMove(a);
              move->setTarget(Ogre::Vector2(3.0f, 0.0f));
              return move;
@@ -243,7 +244,7 @@ TEST_F(AnimalGoals, AStraightMoveLandsExactlyOnANearTargetAndCompletes)
         int frames; ///< at most
     };
     const Case cases[] = {
-        {Ogre::Vector2(0.01f, 0.0f), 3},  // nearer than one step: on it at once
+        {Ogre::Vector2(0.01f, 0.0f), 3},   // nearer than one step: on it at once
         {Ogre::Vector2(2.0f, -1.0f), 120}, // about 2.3 units at 0.9 a second
     };
     for (const Case& test : cases)

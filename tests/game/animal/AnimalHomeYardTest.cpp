@@ -124,8 +124,7 @@ protected:
         openHomesFarm({}, scenario, events, 31);
         keepTemplateAnimals(picks);
         for (Game::TileContentType type : {Game::TC_CORRAL, Game::TC_COOP})
-            kinds.emplace_back(
-                new Game::TileContentFactory::Registration(type, [type] { return new TileHome(type); }));
+            kinds.emplace_back(new Game::TileContentFactory::Registration(type, [type] { return new TileHome(type); }));
     }
     void TearDown() override
     {
@@ -186,8 +185,7 @@ protected:
         std::vector<Animal*> animals;
         yard.collectAnimals(animals, false);
         for (Animal* animal : animals)
-            animal->getSteering().turnOn(Game::SteeringBehavior::SB_WANDER |
-                                         Game::SteeringBehavior::SB_WALL_AVOIDANCE);
+            animal->getSteering().turnOn(Game::SteeringBehavior::SB_WANDER | Game::SteeringBehavior::SB_WALL_AVOIDANCE);
         const float frame = 1.0f / 30.0f;
         for (float time = 0.0f; time < seconds; time += frame)
         {
@@ -226,9 +224,8 @@ TEST_F(HomeYards, ACorralFencesItsTilesWalksOnAGridAndKeepsItsHerdInside)
     ASSERT_EQ(yard->getBoundary()->getWalls().size(), 4u);
     const Ogre::Vector3 low = tile(1, 0, 0)->getCorner(2);
     const Ogre::Vector3 high = tile(1, 1, 2)->getCorner(0);
-    for (const Ogre::Vector2& corner :
-         {Ogre::Vector2(low.x, low.z), Ogre::Vector2(high.x, low.z), Ogre::Vector2(high.x, high.z),
-          Ogre::Vector2(low.x, high.z)})
+    for (const Ogre::Vector2& corner : {Ogre::Vector2(low.x, low.z), Ogre::Vector2(high.x, low.z),
+                                        Ogre::Vector2(high.x, high.z), Ogre::Vector2(low.x, high.z)})
     {
         const auto& polygon = yard->getBoundary()->getPolygon();
         EXPECT_TRUE(std::any_of(polygon.begin(), polygon.end(),
@@ -343,7 +340,8 @@ TEST_F(HomeYards, ACoopsFlockIsItsFirstGroupOfHensDucksAndTurkeysThatHasBirds)
         int hens, ducks, turkeys;
         const char* flock;
     } cases[] = {
-        {3, 0, 0, "hen"}, {2, 2, 1, "hen"}, {0, 3, 0, "duck"}, {0, 1, 2, "duck"}, {0, 0, 2, "turkey"}, {0, 0, 0, "turkey"},
+        {3, 0, 0, "hen"},  {2, 2, 1, "hen"},    {0, 3, 0, "duck"},
+        {0, 1, 2, "duck"}, {0, 0, 2, "turkey"}, {0, 0, 0, "turkey"},
     };
     for (const auto& c : cases)
     {
@@ -378,12 +376,22 @@ TEST_F(HomeYards, AWaterAreaIsStockedWithinItsOutlineAsFarAsThereIsRoom)
         std::vector<Ogre::Vector2> outline;
         size_t fish, butterflies, bigFish;
     } cases[] = {
-        {"a pond", {Ogre::Vector2(10, 10), Ogre::Vector2(10, 22), Ogre::Vector2(30, 22), Ogre::Vector2(30, 10)}, 10, 5, 1},
+        {"a pond",
+         {Ogre::Vector2(10, 10), Ogre::Vector2(10, 22), Ogre::Vector2(30, 22), Ogre::Vector2(30, 10)},
+         10,
+         5,
+         1},
         {"a five-sided pond",
          {Ogre::Vector2(0, 0), Ogre::Vector2(-4, 9), Ogre::Vector2(5, 14), Ogre::Vector2(14, 9), Ogre::Vector2(10, 0)},
-         10, 5, 1},
+         10,
+         5,
+         1},
         // Narrower than any of its animals: each is dropped as soon as it is made.
-        {"a ditch", {Ogre::Vector2(0, 0), Ogre::Vector2(0, 20), Ogre::Vector2(0.1f, 20), Ogre::Vector2(0.1f, 0)}, 0, 0, 0},
+        {"a ditch",
+         {Ogre::Vector2(0, 0), Ogre::Vector2(0, 20), Ogre::Vector2(0.1f, 20), Ogre::Vector2(0.1f, 0)},
+         0,
+         0,
+         0},
     };
     for (const auto& c : cases)
     {
@@ -478,8 +486,16 @@ TEST_F(HomeYards, ACorralIsCountedValuedAndAdmitsAnimalsByItsSpeciesSizeAndMale)
         {"empty", {}, {}, "", -1, true, true, true, true, true},
         {"a cow", {"cow_brown"}, {}, "cow", 3, true, true, true, false, true},
         {"a cow and a bull", {"cow_brown", "cow_bull"}, {}, "cow", 3, true, false, true, false, false},
-        {"a flock with a ram", {"sheep_white", "sheep_black", "sheep_white", "sheep_ram"}, {}, "sheep", 6, true, true,
-         false, true, false},
+        {"a flock with a ram",
+         {"sheep_white", "sheep_black", "sheep_white", "sheep_ram"},
+         {},
+         "sheep",
+         6,
+         true,
+         true,
+         false,
+         true,
+         false},
         {"a full herd", {"cow_spotted", "cow_brown", "cow_brown"}, {}, "cow", 3, false, false, true, false, true},
         // An animal without traits is in the count but neither in the value nor the species.
         {"a cow with a stray", {"cow_spotted"}, {"cow_brown"}, "cow", 3, true, false, true, false, true},

@@ -52,8 +52,8 @@ class SceneFactory : public Game::AnimalFactory
 {
 public:
     SceneFactory(Ogre::SceneManager* scene, std::function<Animal*(AnimalTraits*)> build)
-        : Game::AnimalFactory(scene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder),
-          mBuild(std::move(build))
+        : Game::AnimalFactory(scene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder)
+        , mBuild(std::move(build))
     {
     }
     Animal* createAnimalWithTraits(AnimalTraits* pAnimalTraits) override
@@ -180,10 +180,12 @@ TEST_F(AnimalFarm, RestoringPutsEveryLoadedAnimalBackIntoItsHome)
     AnimalYard* coop = farmYard({"hen"}, 1.0f);
     AnimalYard* corral = farmYard({"cow", "sheep"}, 2.0f);
     std::vector<std::unique_ptr<AnimalTraits>> loaded;
-    loaded.push_back(savedTraits("cow_spotted", corral->getHome()->getGuid(), Ogre::Vector2(2, 3), Ogre::Vector2(1, 0)));
+    loaded.push_back(
+        savedTraits("cow_spotted", corral->getHome()->getGuid(), Ogre::Vector2(2, 3), Ogre::Vector2(1, 0)));
     loaded.push_back(savedTraits("hen_brown", coop->getHome()->getGuid(), Ogre::Vector2(-1, 0), Ogre::Vector2(0, -1)));
     loaded.back()->level = 4;
-    loaded.push_back(savedTraits("sheep_black", corral->getHome()->getGuid(), Ogre::Vector2(-3, 1), Ogre::Vector2(0, 1)));
+    loaded.push_back(
+        savedTraits("sheep_black", corral->getHome()->getGuid(), Ogre::Vector2(-3, 1), Ogre::Vector2(0, 1)));
     std::vector<AnimalTraits*> records;
     for (const auto& traits : loaded)
         records.push_back(traits.get());
@@ -218,7 +220,8 @@ TEST_F(AnimalFarm, ARestoreIntoAMissingHomeStopsWithoutLeavingHalfMadeAnimals)
     std::vector<std::unique_ptr<AnimalTraits>> loaded;
     loaded.push_back(savedTraits("cow_brown", corral->getHome()->getGuid(), Ogre::Vector2(1, 1), Ogre::Vector2(0, 1)));
     loaded.push_back(savedTraits("cow_bull", 99999, Ogre::Vector2(2, 2), Ogre::Vector2(0, 1)));
-    loaded.push_back(savedTraits("cow_spotted", corral->getHome()->getGuid(), Ogre::Vector2(3, 3), Ogre::Vector2(0, 1)));
+    loaded.push_back(
+        savedTraits("cow_spotted", corral->getHome()->getGuid(), Ogre::Vector2(3, 3), Ogre::Vector2(0, 1)));
     mpManager->setLoadedTraits(std::move(loaded));
 
     EXPECT_QOR_EXCEPTION(mpManager->restoreAnimals(true), "Animal yard not found!");
@@ -420,8 +423,7 @@ TEST_F(AnimalFarm, ABrokenSavedListIsRefusedWholeAndKeepsNothing)
     pointer (class 1, tracking, version, object number). */
 std::string oneHenOfVersion(int version, const std::string& fields)
 {
-    return "22 serialization::archive 18 0 0 1 0 1 1 " + std::to_string(version) + "\n0 3 hen 5 white " + fields +
-           "\n";
+    return "22 serialization::archive 18 0 0 1 0 1 1 " + std::to_string(version) + "\n0 3 hen 5 white " + fields + "\n";
 }
 
 TEST_F(AnimalFarm, RecordsOfEveryKnownVersionLoadAndLaterOnesAreRefused)

@@ -16,13 +16,27 @@
 namespace
 {
 
-const char* const kTemplateSteeringTags[] = {
-    "wanderRad",        "wanderDist",          "wanderJitterPerSec",      "separationWeight",
-    "alignmentWeight",  "cohesionWeight",      "obstacleAvoidanceWeight", "wallAvoidanceWeight",
-    "wanderWeight",     "seekWeight",          "fleeWeight",              "arriveWeight",
-    "pursuitWeight",    "offsetPursuitWeight", "hideWeight",              "evadeWeight",
-    "viewDistance",     "minDetectionBoxLength", "wallDetectionFeelerLength", "threatRangeSq",
-    "pursuitRangeSq"};
+const char* const kTemplateSteeringTags[] = {"wanderRad",
+                                             "wanderDist",
+                                             "wanderJitterPerSec",
+                                             "separationWeight",
+                                             "alignmentWeight",
+                                             "cohesionWeight",
+                                             "obstacleAvoidanceWeight",
+                                             "wallAvoidanceWeight",
+                                             "wanderWeight",
+                                             "seekWeight",
+                                             "fleeWeight",
+                                             "arriveWeight",
+                                             "pursuitWeight",
+                                             "offsetPursuitWeight",
+                                             "hideWeight",
+                                             "evadeWeight",
+                                             "viewDistance",
+                                             "minDetectionBoxLength",
+                                             "wallDetectionFeelerLength",
+                                             "threatRangeSq",
+                                             "pursuitRangeSq"};
 
 /// The sections of a template file, each replaceable by a test.
 struct TemplateText
@@ -234,8 +248,7 @@ TEST_F(AnimalTemplateFile, RefusesBrokenFilesNamingTheFile)
         {"radius infinite",
          [&](TemplateText& t) { replace(t.physics, "<boundingRadius>0.5<", "<boundingRadius>inf<"); },
          "\"boundingRadius\" is no number: \"inf\""},
-        {"bool neither true nor false",
-         [&](TemplateText& t) { replace(t.misc, "<useDummy>true<", "<useDummy>yes<"); },
+        {"bool neither true nor false", [&](TemplateText& t) { replace(t.misc, "<useDummy>true<", "<useDummy>yes<"); },
          "\"useDummy\" must be true or false, is \"yes\""},
         {"sample number not whole",
          [&](TemplateText& t) { replace(t.misc, "<sampleNumber>12<", "<sampleNumber>2.5<"); },
@@ -260,8 +273,10 @@ TEST_F(AnimalTemplateFile, RefusesBrokenFilesNamingTheFile)
         {"state without name", [&](TemplateText& t) { replace(t.animations, " stateName=\"flee\"", ""); },
          "Can't get attribute: stateName"},
         {"state without anim",
-         [&](TemplateText& t) { replace(t.animations, "<state stateName=\"move\"><anim>swim</anim></state>",
-                                        "<state stateName=\"move\"/>"); },
+         [&](TemplateText& t) {
+             replace(t.animations, "<state stateName=\"move\"><anim>swim</anim></state>",
+                     "<state stateName=\"move\"/>");
+         },
          "Can't get element: anim"},
         {"state child of another name",
          [&](TemplateText& t) { replace(t.animations, "<anim>swim</anim>", "<animation>swim</animation>"); },
@@ -398,11 +413,16 @@ TEST(BundledAnimalTemplates, EverySpeciesLoadsWithItsLooks)
     ASSERT_EQ(templates.size(), 10u);
     // The looks that the coops and corrals ask for by name.
     const std::map<std::string, std::vector<std::string>> looks = {
-        {"cow", {"brown", "spotted", "bull"}},           {"sheep", {"white", "black", "ram"}},
-        {"horse", {"bay", "grey", "stallion"}},          {"hen", {"white", "brown", "cock", "chicken"}},
-        {"duck", {"white", "cock", "chicken"}},          {"turkey", {"bronze", "cock", "chicken"}},
-        {"chicken", {"yellow"}},                         {"fish", {"general"}},
-        {"bigFish", {"general"}},                        {"butterfly", {"yellow", "blue", "white"}},
+        {"cow", {"brown", "spotted", "bull"}},
+        {"sheep", {"white", "black", "ram"}},
+        {"horse", {"bay", "grey", "stallion"}},
+        {"hen", {"white", "brown", "cock", "chicken"}},
+        {"duck", {"white", "cock", "chicken"}},
+        {"turkey", {"bronze", "cock", "chicken"}},
+        {"chicken", {"yellow"}},
+        {"fish", {"general"}},
+        {"bigFish", {"general"}},
+        {"butterfly", {"yellow", "blue", "white"}},
     };
     for (const auto& species : looks)
     {

@@ -161,11 +161,10 @@ TEST_F(AnimalScene, AnIdleSoundIsDueWhenItsTimerReachesZeroOrStartsThere)
         bool fires;
     };
     const Case cases[] = {
-        {0.0f, 0.01f, true},  // exactly 0: due at once, not silent for good
-        {-0.5f, 0.01f, true}, // overdue
-        {0.01f, 0.01f, true}, // reaches 0 this frame
-        {0.02f, 0.01f, false},
-        {0.0f, 0.0f, true},   // even a frame of no time lets a due sound play
+        {0.0f, 0.01f, true},                       // exactly 0: due at once, not silent for good
+        {-0.5f, 0.01f, true},                      // overdue
+        {0.01f, 0.01f, true},                      // reaches 0 this frame
+        {0.02f, 0.01f, false}, {0.0f, 0.0f, true}, // even a frame of no time lets a due sound play
     };
     for (const Case& test : cases)
     {

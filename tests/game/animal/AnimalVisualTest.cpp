@@ -49,7 +49,6 @@ protected:
         }
         return "";
     }
-
 };
 
 TEST_F(AnimalVisualScene, EveryLookOfEveryTemplatePlaysEachOfItsStates)
@@ -93,8 +92,7 @@ TEST_F(AnimalVisualScene, PlaysTheFirstStateAtOnceAndCrossFadesToAnother)
     EXPECT_TRUE(cow->isAnimationFinished());
     // The visual's own copy counts the choice; the template's does not change.
     EXPECT_EQ(cow->getAnimations().stateToAnimBindings.at("sit").lastAnimation, "sit_down");
-    EXPECT_EQ(Game::getAnimalTemplate(*sTemplates, "cow").getVisual().stateToAnimBindings.at("sit").lastAnimation,
-              "");
+    EXPECT_EQ(Game::getAnimalTemplate(*sTemplates, "cow").getVisual().stateToAnimBindings.at("sit").lastAnimation, "");
 }
 
 TEST_F(AnimalVisualScene, AStateTheSpeciesLacksIsAnAssertion)
@@ -180,8 +178,7 @@ TEST_F(AnimalVisualScene, TheMorphingKindFadesItsChoiceInWithoutCountingIt)
     Game::AnimalVisual visual(mScene, morphing.getModelDescription("general"), morphing, 0);
     visual.playState("move", true);
     visual.update(0.1f);
-    const Ogre::AnimationState* swim =
-        visual.getFirstModel()->getEntities().front()->getAnimationState("move_swim");
+    const Ogre::AnimationState* swim = visual.getFirstModel()->getEntities().front()->getAnimationState("move_swim");
     EXPECT_TRUE(swim->getEnabled());
     EXPECT_EQ(visual.getAnimations().stateToAnimBindings.at("move").lastAnimation, "");
     EXPECT_TRUE(visual.isAnimationFinished());

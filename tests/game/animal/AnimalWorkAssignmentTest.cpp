@@ -50,7 +50,7 @@ GoAnimalWorkAssignment* careOf(const Worker* worker)
 {
     Game::WorkerAssignment* current = worker->getCurrentAssignment();
     return current && current->getKind() == Game::AK_ANIMAL_WORK ? static_cast<GoAnimalWorkAssignment*>(current)
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 bool isIdleInCorral(const Worker* worker)
@@ -121,13 +121,13 @@ protected:
 /// What one worker's care of an animal looked like, frame by frame.
 struct CareWatch
 {
-    int refusals = 0;          ///< the worker began to wait at the animal after a failed try
-    int doorOpenings = 0;      ///< the gate in use swung open
+    int refusals = 0;     ///< the worker began to wait at the animal after a failed try
+    int doorOpenings = 0; ///< the gate in use swung open
     float openedAtSquared = -1.0f;
     bool waitingBefore = false;
     bool openedBefore = false;
     bool lockedWhileTended = true;
-    int animalWorkers = 0;     ///< the most workers the animal's workplace listed at once
+    int animalWorkers = 0; ///< the most workers the animal's workplace listed at once
 
     void look(const Worker* worker, const Animal* animal)
     {
@@ -147,8 +147,8 @@ struct CareWatch
         }
         openedBefore = care->isDoorOpened();
         if (animal->getAnimalWork()->getWorkplace())
-            animalWorkers = std::max(animalWorkers,
-                                     static_cast<int>(animal->getAnimalWork()->getWorkplace()->getWorkers().size()));
+            animalWorkers =
+                std::max(animalWorkers, static_cast<int>(animal->getAnimalWork()->getWorkplace()->getWorkers().size()));
     }
 };
 
@@ -275,7 +275,7 @@ struct OtherCare : Game::Job::Listener
 struct BusyAnimalCase
 {
     const char* name;
-    bool toTheBull;       ///< the bull has no job; else the cow, already tended by another
+    bool toTheBull; ///< the bull has no job; else the cow, already tended by another
 };
 } // namespace
 

@@ -174,8 +174,7 @@ TEST_F(AnimalWorkTest, AStartedFailureMakesTheAnimalRefuseForTheWorkerAndTheSucc
         ASSERT_NE(refusal, nullptr);
         EXPECT_FLOAT_EQ(refusal->getRefusalTime(), failure->getTimePlan());
         EXPECT_FLOAT_EQ(refusal->getEscapeTime(), row.escapeSeconds);
-        EXPECT_EQ(cow->getBrain()->getSubgoals().back()->getName(), "GoalWaitforMaintain")
-            << "after refusing it waits";
+        EXPECT_EQ(cow->getBrain()->getSubgoals().back()->getName(), "GoalWaitforMaintain") << "after refusing it waits";
 
         // Dropped without the maintenance kept: the refusal tells the worker.
         work->finishMaintain(worker, assignment, false);

@@ -98,8 +98,7 @@ TEST(Boundary, ACoopYardIsASquareWithOneCornerCut)
 
     // Turned half round, the cut corner moves to the opposite side.
     Boundary turned;
-    buildCoopBoundary(&turned, Ogre::Vector2(10, 20), Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y),
-                      6.0f);
+    buildCoopBoundary(&turned, Ogre::Vector2(10, 20), Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y), 6.0f);
     EXPECT_FALSE(isInsideBoundary(turned, Ogre::Vector2(7.5f, 17.5f), 0.1f));
     EXPECT_TRUE(isInsideBoundary(turned, Ogre::Vector2(12.5f, 22.5f), 0.1f));
     expectInwardNormals(turned);
@@ -220,8 +219,9 @@ TEST(Boundary, TheRectangleSearchMakesOneAttemptFewerThanAsked)
 
     Rectangle2D skewed = inside;
     skewed.u = Ogre::Vector2(1.0f, 0.1f);
-    EXPECT_ASSERTION(findFreePositionInRectangle(boundary, skewed, 0.5f, false, 5, &point),
-                     "(((rectangle.u).length()) >= (1.0 - cEpsilon)) && (((rectangle.u).length()) <= (1.0 + cEpsilon))");
+    EXPECT_ASSERTION(
+        findFreePositionInRectangle(boundary, skewed, 0.5f, false, 5, &point),
+        "(((rectangle.u).length()) >= (1.0 - cEpsilon)) && (((rectangle.u).length()) <= (1.0 + cEpsilon))");
 }
 
 TEST(Boundary, MissingBoundariesAreBrokenInvariants)

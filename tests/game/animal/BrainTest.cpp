@@ -51,13 +51,11 @@ protected:
                                        const std::function<void(Animal*)>& setup)
     {
         std::set<std::string> chosen;
-        eachFirstChoice(species, look, setup,
-                        [&](const Game::Goal<Animal>& goal) { chosen.insert(goal.getName()); });
+        eachFirstChoice(species, look, setup, [&](const Game::Goal<Animal>& goal) { chosen.insert(goal.getName()); });
         return chosen;
     }
     /// Shows each first choice to the looker, over the same run of draws.
-    void eachFirstChoice(const std::string& species, const std::string& look,
-                         const std::function<void(Animal*)>& setup,
+    void eachFirstChoice(const std::string& species, const std::string& look, const std::function<void(Animal*)>& setup,
                          const std::function<void(const Game::Goal<Animal>&)>& looker)
     {
         for (std::uint32_t seed = 1; seed <= 40; ++seed)
@@ -124,13 +122,41 @@ TEST_F(Brains, EachSpeciesChoosesItsGoalsByItsSituation)
     };
     const Case cases[] = {
         {"a fish", "fish", "general", none, {"GoalWander"}},
-        {"a hen in its coop, busy", "hen", "white", [&](Animal* a) { busy(a); inCoop(a); }, {"GoalWait"}},
-        {"a hen in its coop", "hen", "white", [&](Animal* a) { notBusy(a); inCoop(a); }, {"GoalGoOutOfCoop"}},
-        {"a cock on its coop", "hen", "cock", [&](Animal* a) { notBusy(a); inCoop(a); }, {"FlyDownOfCoop"}},
+        {"a hen in its coop, busy",
+         "hen",
+         "white",
+         [&](Animal* a) {
+             busy(a);
+             inCoop(a);
+         },
+         {"GoalWait"}},
+        {"a hen in its coop",
+         "hen",
+         "white",
+         [&](Animal* a) {
+             notBusy(a);
+             inCoop(a);
+         },
+         {"GoalGoOutOfCoop"}},
+        {"a cock on its coop",
+         "hen",
+         "cock",
+         [&](Animal* a) {
+             notBusy(a);
+             inCoop(a);
+         },
+         {"FlyDownOfCoop"}},
         {"a hen with a free place", "hen", "white", freePlace, {"GoalGoToCoop"}},
         {"a duck with a free place", "duck", "white", freePlace, {"GoalGoToCoop"}},
         {"a hen without a place", "hen", "white", noPlace, {"GoalWander", "GoalIdle"}},
-        {"a hen, busy coop", "hen", "white", [&](Animal* a) { freePlace(a); busy(a); }, {"GoalWander", "GoalIdle"}},
+        {"a hen, busy coop",
+         "hen",
+         "white",
+         [&](Animal* a) {
+             freePlace(a);
+             busy(a);
+         },
+         {"GoalWander", "GoalIdle"}},
         {"a hen's chick", "hen", "chicken", freePlace, {"GoalWander", "GoalIdle"}},
         {"the hen's cock", "hen", "cock", freePlace, {"FlyOnCoop", "GoalWander", "GoalIdle"}},
         {"the duck's cock", "duck", "cock", freePlace, {"GoalWander", "GoalIdle"}},
@@ -164,10 +190,8 @@ TEST_F(Brains, IdlingAndLyingLastAsLongAsTheSpeciesDrawsThem)
         float shortest, longest; ///< seconds the brain draws from
     };
     const Case cases[] = {
-        {"cow", "brown", busy, "GoalLying", 15.0f, 45.0f},
-        {"cow", "brown", busy, "GoalIdle", 15.0f, 35.0f},
-        {"sheep", "white", busy, "GoalLying", 15.0f, 45.0f},
-        {"horse", "bay", busy, "GoalIdle", 15.0f, 35.0f},
+        {"cow", "brown", busy, "GoalLying", 15.0f, 45.0f},   {"cow", "brown", busy, "GoalIdle", 15.0f, 35.0f},
+        {"sheep", "white", busy, "GoalLying", 15.0f, 45.0f}, {"horse", "bay", busy, "GoalIdle", 15.0f, 35.0f},
         {"hen", "white", noPlace, "GoalIdle", 5.0f, 15.0f},
     };
     for (const Case& test : cases)
@@ -251,8 +275,8 @@ TEST_F(Brains, AnActivatedBrainWithGoalsLeftAddsNoneExceptTheChickens)
         std::string look;
         size_t goals;
     };
-    const Case cases[] = {{"fish", "general", 1u}, {"hen", "white", 1u}, {"cow", "brown", 1u},
-                          {"chicken", "yellow", 2u}};
+    const Case cases[] = {
+        {"fish", "general", 1u}, {"hen", "white", 1u}, {"cow", "brown", 1u}, {"chicken", "yellow", 2u}};
     for (const Case& test : cases)
     {
         Animal* animal = make(test.species, test.look, brainFor(test.species));

@@ -188,7 +188,10 @@ TEST_F(CoopGoals, CoopGoalsNeedAHenBrainAndAHomeThatIsACoop)
     yard.addAnimal(hen);
     EXPECT_EQ(OrvalenTest::qorMessage([&] { Game::GoalGoToCoop walk(hen); }), "takeCoopPlace");
     EXPECT_EQ(bare.getFreeCoopPlaces(), 0) << "a refused walk takes no place";
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { Game::FlyOnCoop flight(hen); flight.process(kFrame); }),
+    EXPECT_EQ(OrvalenTest::qorMessage([&] {
+                  Game::FlyOnCoop flight(hen);
+                  flight.process(kFrame);
+              }),
               "getCoopFencePosition");
     // A bird carried off to a home that is no coop has nothing to turn away from.
     const Ogre::Vector2 heading = hen->getHeading();
@@ -249,9 +252,12 @@ TEST_F(CoopGoals, MaintenanceAnimationsFollowTheSpecies)
         std::string state;
     };
     const Case cases[] = {
-        {"cow", Game::MA_WAIT, "milking"},          {"horse", Game::MA_WAIT, "idle"},
-        {"sheep", Game::MA_WAIT, "cut"},            {"cow", Game::MA_ACKNOWLEDGE, "milking-yes"},
-        {"horse", Game::MA_REFUSE, "grooming-no"},  {"sheep", Game::MA_IDLE, "cut-idle"},
+        {"cow", Game::MA_WAIT, "milking"},
+        {"horse", Game::MA_WAIT, "idle"},
+        {"sheep", Game::MA_WAIT, "cut"},
+        {"cow", Game::MA_ACKNOWLEDGE, "milking-yes"},
+        {"horse", Game::MA_REFUSE, "grooming-no"},
+        {"sheep", Game::MA_IDLE, "cut-idle"},
         {"hen", Game::MA_WAIT, ""},
     };
     for (const Case& test : cases)
@@ -263,12 +269,12 @@ TEST_F(CoopGoals, ARefusingCowEscapesAfterItsRefusalTimeAndTheWorkerHearsTheEnd)
     struct Case
     {
         std::string name;
-        Ogre::Vector2 at;       ///< the cow faces +z from here
-        Ogre::Vector2 worker;   ///< where the worker stands, from the cow
-        bool keepGoals;         ///< the maintenance finished with its goals kept
+        Ogre::Vector2 at;     ///< the cow faces +z from here
+        Ogre::Vector2 worker; ///< where the worker stands, from the cow
+        bool keepGoals;       ///< the maintenance finished with its goals kept
         float refusal;
         float escape;
-        float minSeconds;       ///< the goal's end
+        float minSeconds; ///< the goal's end
         float maxSeconds;
         int phaseAtEnd;
         int refusalsEnded;
@@ -328,7 +334,8 @@ TEST_F(CoopGoals, ChicksFollowTheChickAheadOrLeadTheLine)
         static_cast<const Game::GoalGoToPlace*>(lead.getFrontSubgoal())->getTarget() - leader->getPosition();
     EXPECT_GE(step.length(), 0.5f);
     EXPECT_LE(step.length(), 1.5f);
-    EXPECT_GE(step.normalisedCopy().dotProduct(Ogre::Vector2::UNIT_X), std::cos(Ogre::Math::PI * Ogre::Math::PI / 10.0f));
+    EXPECT_GE(step.normalisedCopy().dotProduct(Ogre::Vector2::UNIT_X),
+              std::cos(Ogre::Math::PI * Ogre::Math::PI / 10.0f));
 
     Game::GoalMoveInFormation follow(follower);
     follow.activate();

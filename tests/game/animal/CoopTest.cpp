@@ -192,19 +192,31 @@ TEST_F(CoopFarm, AVisitAfterAFeedingCollectsTheWholeEggsAndReportsEachAsProduce)
     struct Case
     {
         const char* name;
-        int fixedEggs;  ///< 0 rolls the eggs
+        int fixedEggs; ///< 0 rolls the eggs
         std::uint32_t seed;
         int dexterity;
         std::vector<std::string> activities;
         int eggsPrepared; ///< whole eggs to collect once the visit is prepared
     };
     const std::vector<Case> cases = {
-        {"three fixed eggs, sure hands", 3, 1, 3,
-         {"coop_eggs_start", "coop_eggs_ok", "coop_eggs_ok", "coop_eggs_ok", "coop_eggs_end", "coop_feed"}, 3},
-        {"three rolled eggs, two broken", 0, 3, 0,
-         {"coop_eggs_start", "coop_eggs_ok", "coop_eggs_fail", "coop_eggs_fail", "coop_eggs_end", "coop_feed"}, 1},
-        {"two rolled eggs, both broken", 0, 7, 0,
-         {"coop_eggs_start", "coop_eggs_fail", "coop_eggs_fail", "coop_eggs_end", "coop_feed"}, 0},
+        {"three fixed eggs, sure hands",
+         3,
+         1,
+         3,
+         {"coop_eggs_start", "coop_eggs_ok", "coop_eggs_ok", "coop_eggs_ok", "coop_eggs_end", "coop_feed"},
+         3},
+        {"three rolled eggs, two broken",
+         0,
+         3,
+         0,
+         {"coop_eggs_start", "coop_eggs_ok", "coop_eggs_fail", "coop_eggs_fail", "coop_eggs_end", "coop_feed"},
+         1},
+        {"two rolled eggs, both broken",
+         0,
+         7,
+         0,
+         {"coop_eggs_start", "coop_eggs_fail", "coop_eggs_fail", "coop_eggs_end", "coop_feed"},
+         0},
         {"no eggs rolled", 0, 11, 0, {"coop_noeggs", "coop_feed"}, 0},
     };
     Coop& coop = placeCoop(tile(1, 0, 0), hens);
@@ -384,8 +396,8 @@ TEST_F(CoopFarm, TheDoorSwingsOpenAndShutWithTheKeepersMarksAndSlowerWhileEggsAr
     struct Swing
     {
         const char* event;
-        float seconds;      ///< the whole swing
-        float fromV, toV;   ///< the share of the swing at its start and end
+        float seconds;    ///< the whole swing
+        float fromV, toV; ///< the share of the swing at its start and end
         Coop::DoorState moving, done;
     };
     const Swing swings[] = {{"open", 0.43f, 0.0f, 1.0f, Coop::DS_OPENING, Coop::DS_OPEN},
@@ -449,8 +461,9 @@ TEST_F(CoopFarm, TheHensFindTheLadderAndTheFenceBesideItAtTheTilesTurn)
     EXPECT_TRUE(coop.getCoopLadderPosition().positionEquals(Ogre::Vector2(ladder.x, ladder.z), 1e-4f));
 
     // The fence point lies 1.27 out along the ladder, then 0.9 to 1.05 back along the ladder's x axis.
-    const Ogre::Vector3 out = tileNode->_getDerivedPosition() + tileNode->_getDerivedOrientation() *
-                                                                     (Ogre::Vector3(0.563f, 0.0f, 0.282f).normalisedCopy() * 1.27f);
+    const Ogre::Vector3 out =
+        tileNode->_getDerivedPosition() +
+        tileNode->_getDerivedOrientation() * (Ogre::Vector3(0.563f, 0.0f, 0.282f).normalisedCopy() * 1.27f);
     const Ogre::Vector3 back = ladderTurn * Ogre::Vector3::UNIT_X;
     const Ogre::Vector2 fenceBase(out.x, out.z);
     const Ogre::Vector2 along = Ogre::Vector2(back.x, back.z);
@@ -526,9 +539,11 @@ TEST_F(CoopFarm, ASavedVisitComesBackWithItsActivitiesAndTheEggsStillToCollect)
 {
     // The saved visit: the nest opened and the first of two whole eggs taken.
     std::unique_ptr<Game::Job> saved(new Game::Job(Game::W_MAINTAIN_COOP));
-    const std::vector<std::pair<const char*, int>> layout = {
-        {"coop_eggs_start", 0}, {"coop_eggs_ok", Coop::kEggTag}, {"coop_eggs_ok", Coop::kEggTag},
-        {"coop_eggs_end", 0},   {"coop_feed", Coop::kFeedTag}};
+    const std::vector<std::pair<const char*, int>> layout = {{"coop_eggs_start", 0},
+                                                             {"coop_eggs_ok", Coop::kEggTag},
+                                                             {"coop_eggs_ok", Coop::kEggTag},
+                                                             {"coop_eggs_end", 0},
+                                                             {"coop_feed", Coop::kFeedTag}};
     Game::Activity* previous = nullptr;
     for (const auto& part : layout)
     {

@@ -59,6 +59,7 @@
 namespace
 {
 
+using AnimalTest::CorralFarm;
 using Game::Animal;
 using Game::Corral;
 using Game::CorralDoor;
@@ -66,7 +67,6 @@ using Game::CorralFencePart;
 using Game::CorralFenceTile;
 using Game::CorralManger;
 using Game::TileContentPlan;
-using AnimalTest::CorralFarm;
 
 /// A worker in the corral as the corral sees him: writes down what it is told.
 class RecordingVisitor : public Game::CorralVisitor
@@ -118,7 +118,6 @@ private:
     int& mReleased;
     CorralManger* mpManger = nullptr;
 };
-
 
 int countParts(const Corral& corral, int kind)
 {
@@ -186,7 +185,11 @@ TEST_F(CorralFarm, TheFenceOfEveryShapeHasItsPostsPlanksGatesAndMangersWhereThey
         {"two along y", {{0, 0}, {0, 1}}, 8, 6, {1, 3}, {0, 2}},
         {"two by two", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 12, 8, {1, 1, 3, 3}, {0, 1, 2, 3}},
         {"two by three", {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}, 16, 10, {1, 1, 3, 3}, {0, 0, 1, 2, 2, 3}},
-        {"three by two", {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}, 16, 10, {1, 1, 1, 3, 3, 3},
+        {"three by two",
+         {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}},
+         16,
+         10,
+         {1, 1, 1, 3, 3, 3},
          {0, 1, 1, 2, 3, 3}},
     };
     for (const FenceShape& shape : shapes)
@@ -298,10 +301,12 @@ TEST_F(CorralFarm, GatesAndMangersStandOnTheBorderOfTheirTiles)
         ++index;
     }
     // The gates hang between the two tiles, on their hinges of the side.
-    const Ogre::Vector3 mid = (tile(0, 0)->getNode()->_getDerivedPosition() + tile(1, 0)->getNode()->_getDerivedPosition()) * 0.5f;
+    const Ogre::Vector3 mid =
+        (tile(0, 0)->getNode()->_getDerivedPosition() + tile(1, 0)->getNode()->_getDerivedPosition()) * 0.5f;
     ASSERT_EQ(corral.getDoors().size(), 2u);
     EXPECT_LT(corral.getDoors()[0]->getPosition().distance(mid + turn * Ogre::Vector3(0.863981f, 0, 2.95591f)), 1e-3f);
-    EXPECT_LT(corral.getDoors()[1]->getPosition().distance(mid + turn * Ogre::Vector3(-0.863981f, 0, -2.95591f)), 1e-3f);
+    EXPECT_LT(corral.getDoors()[1]->getPosition().distance(mid + turn * Ogre::Vector3(-0.863981f, 0, -2.95591f)),
+              1e-3f);
     // A standing corral shows them and its finished fence.
     for (const auto& door : corral.getDoors())
         EXPECT_TRUE(firstEntity(door->getNode())->isVisible());
@@ -499,11 +504,11 @@ struct CareCase
 {
     const char* name;
     const char* typeName;
-    int season;          ///< -1 for an animal taken in outside a season start
+    int season; ///< -1 for an animal taken in outside a season start
     bool young;
     bool shorn;
     bool expectJob;
-    bool expectFleece;   ///< a sheep shows its fleece (the first model) afterwards
+    bool expectFleece; ///< a sheep shows its fleece (the first model) afterwards
 };
 } // namespace
 
@@ -603,7 +608,8 @@ TEST_F(CorralFarm, SpringBringsAYoungOneOfTheBestDamAndTheLastSire)
     const BirthCase cases[] = {
         {"the first of the best ewes and the last ram",
          {{"sheep_white", 2}, {"sheep_black", 4}, {"sheep_white", 4}, {"sheep_ram", 3}, {"sheep_ram", 1}},
-         "sheep_black", 3},
+         "sheep_black",
+         3},
         {"a bull of 3 and a cow of 4 give a calf of 4", {{"cow_spotted", 4}, {"cow_bull", 3}}, "cow_spotted", 4},
         {"a stallion and a mare", {{"horse_stallion", 0}, {"horse_grey", 1}}, "horse_grey", 1},
         {"no dam among males", {{"cow_bull", 2}, {"cow_bull", 2}}, nullptr, 0},
@@ -719,7 +725,8 @@ TEST_F(CorralFarm, ResizingAStockedCorralKeepsTheHerdAndLetsGoOfTheOldGatesAndMa
         std::size_t tiles;
         std::size_t mangers;
     };
-    for (const Step& step : {Step{"grown", 1, true, 4, 4}, Step{"shrunk", 0, false, 2, 2}, Step{"grown again", 0, true, 4, 4}})
+    for (const Step& step :
+         {Step{"grown", 1, true, 4, 4}, Step{"shrunk", 0, false, 2, 2}, Step{"grown again", 0, true, 4, 4}})
     {
         SCOPED_TRACE(step.name);
         const int toldBefore = worker.rebuilt;
@@ -827,9 +834,8 @@ TEST_F(CorralFarm, ABullWalkingItsCorralsRoutesKeepsItsRadiusOffTheFence)
             for (const Game::Wall& wall : fence.getWalls())
             {
                 const Ogre::Vector2 along = wall.to - wall.from;
-                const float t = Ogre::Math::Clamp((bull->getPosition() - wall.from).dotProduct(along) /
-                                                      along.squaredLength(),
-                                                  0.0f, 1.0f);
+                const float t = Ogre::Math::Clamp(
+                    (bull->getPosition() - wall.from).dotProduct(along) / along.squaredLength(), 0.0f, 1.0f);
                 nearest = std::min(nearest, bull->getPosition().distance(wall.from + along * t));
             }
             travelled += last.distance(bull->getPosition());

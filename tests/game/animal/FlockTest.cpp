@@ -173,8 +173,8 @@ TEST_F(FlockTest, ABodyFleesARepulsorAndComesBackWhenItHasGone)
         // The yard's entering and leaving of affectors.
         for (const auto& affector : affectors.getAffectors())
         {
-            const bool inside = cow->position().squaredDistance(affector->getPosition()) <=
-                                affector->getRadiusSquared();
+            const bool inside =
+                cow->position().squaredDistance(affector->getPosition()) <= affector->getRadiusSquared();
             const bool feel = affector->isAlive() && inside;
             if (processor.isInAffector(affector.get()) && !feel)
                 processor.removeAffector(affector.get(), cow->position(), &brain, cowId);

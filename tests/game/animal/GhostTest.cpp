@@ -199,11 +199,17 @@ TEST_F(Ghosts, GhostsLineUpAlongThePlansLongerSideOutsideItFacingIn)
         // One tile wide along +x: the first open side across is +z.
         // Along x at the grid's edge: the anchor is the tile open at +x, the
         // run goes back along -x and the first open side across is +z.
-        {"3 x 1", {{1, 3}, {2, 3}, {3, 3}}, Ogre::Vector3(22.5f + 2.0f, 0.0f, 22.5f + 2.0f),
-         Ogre::Vector3::NEGATIVE_UNIT_X, 180.0f},
+        {"3 x 1",
+         {{1, 3}, {2, 3}, {3, 3}},
+         Ogre::Vector3(22.5f + 2.0f, 0.0f, 22.5f + 2.0f),
+         Ogre::Vector3::NEGATIVE_UNIT_X,
+         180.0f},
         // Drawn from the far end: the anchor is the first tile listed.
-        {"1 x 2 from the top", {{3, 2}, {3, 1}}, Ogre::Vector3(22.5f + 2.0f, 0.0f, 15.0f + 2.0f),
-         Ogre::Vector3::NEGATIVE_UNIT_Z, -90.0f},
+        {"1 x 2 from the top",
+         {{3, 2}, {3, 1}},
+         Ogre::Vector3(22.5f + 2.0f, 0.0f, 15.0f + 2.0f),
+         Ogre::Vector3::NEGATIVE_UNIT_Z,
+         -90.0f},
     };
     for (const auto& row : table)
     {
@@ -219,8 +225,8 @@ TEST_F(Ghosts, GhostsLineUpAlongThePlansLongerSideOutsideItFacingIn)
                 << k << ": " << positions[k] << " instead of " << expected;
         }
         const Ogre::Quaternion turn(heading, Ogre::Vector3::UNIT_Y);
-        EXPECT_TRUE(turn.equals(Ogre::Quaternion(Ogre::Degree(row.headingDegrees), Ogre::Vector3::UNIT_Y),
-                                Ogre::Degree(0.1f)))
+        EXPECT_TRUE(
+            turn.equals(Ogre::Quaternion(Ogre::Degree(row.headingDegrees), Ogre::Vector3::UNIT_Y), Ogre::Degree(0.1f)))
             << Ogre::Degree(heading).valueDegrees();
     }
 
@@ -283,8 +289,8 @@ TEST_F(Ghosts, GhostsFollowTheirPlanWhenItIsResized)
     const std::vector<const Ghost*> grown = addresses(shown(pen));
     EXPECT_EQ(std::vector<const Ghost*>(grown.begin(), grown.begin() + 3), before);
     expectLinedUp();
-    EXPECT_FALSE(shown(pen).front()->getPosition().positionEquals(
-        Ogre::Vector3(2.0f, 0.0f, -2.0f), 1e-4f)) << "the ghosts left the old side";
+    EXPECT_FALSE(shown(pen).front()->getPosition().positionEquals(Ogre::Vector3(2.0f, 0.0f, -2.0f), 1e-4f))
+        << "the ghosts left the old side";
 
     // Shrunk to one tile with room for two: the front ghosts go, the newest
     // stays and moves to the tile.

@@ -321,8 +321,8 @@ TEST(GoalTree, ABrainDrivenByTelegramsSwitchesBetweenItsGoals)
     // A threat: the wander goal hears the telegram first, then the brain clears it and evades.
     owner.log.clear();
     EXPECT_TRUE(brain.handleMessage(Game::Telegram(Game::kStartEvadeTelegram)));
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"wander heard StartEvadeTelegram", "wander cancel",
-                                                   "wander deleted"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"wander heard StartEvadeTelegram", "wander cancel", "wander deleted"}));
     brain.process(0.04f);
     EXPECT_EQ(brain.getFrontSubgoal()->getName(), "evade");
 

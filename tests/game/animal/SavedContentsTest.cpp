@@ -11,9 +11,9 @@
 #include "game/animal/CorralKind.h"
 #include "game/building/PropManager.h"
 #include "game/content/ContentRecords.h"
+#include "game/content/Field.h"
 #include "game/content/FieldCropRow.h"
 #include "game/content/FieldTilthRow.h"
-#include "game/content/Field.h"
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
@@ -58,8 +58,8 @@
 #include <iterator>
 #include <memory>
 #include <regex>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,8 +175,8 @@ protected:
         scenario.areaValues[{1, Game::TC_ORCHARD}] = 3;
         scenario.areaValues[{1, Game::TC_PATCH}] = 2;
 
-        Game::Field& field = dynamic_cast<Game::Field&>(
-            *place(Game::TC_FIELD, {tile(0, 0), tile(1, 0)}, "wheat")->getContent());
+        Game::Field& field =
+            dynamic_cast<Game::Field&>(*place(Game::TC_FIELD, {tile(0, 0), tile(1, 0)}, "wheat")->getContent());
         field.removeFitness(1);
         Game::FieldTilthRow* tilth[Game::Field::kRows] = {nullptr, new Game::FieldTilthRow, nullptr};
         tilth[1]->getBlock(2).setDone(true);
@@ -190,8 +190,7 @@ protected:
 
         place(Game::TC_CORRAL, {tile(0, 1), tile(1, 1)}, nullptr, false);
 
-        Game::Patch& patch =
-            dynamic_cast<Game::Patch&>(*place(Game::TC_PATCH, {tile(2, 0)}, "carrot")->getContent());
+        Game::Patch& patch = dynamic_cast<Game::Patch&>(*place(Game::TC_PATCH, {tile(2, 0)}, "carrot")->getContent());
         patch.getSlot(1).setGrowth(0.75f);
         patch.getSlot(1).markHarvested();
         patch.makeWeedy();
@@ -282,8 +281,8 @@ protected:
     static std::string alter(const std::string& text, const std::string& pattern, const std::string& replacement)
     {
         const std::regex expression(pattern);
-        const auto matches = std::distance(std::sregex_iterator(text.begin(), text.end(), expression),
-                                           std::sregex_iterator());
+        const auto matches =
+            std::distance(std::sregex_iterator(text.begin(), text.end(), expression), std::sregex_iterator());
         EXPECT_EQ(matches, 1) << pattern;
         return std::regex_replace(text, expression, replacement, std::regex_constants::format_first_only);
     }
@@ -478,8 +477,7 @@ TEST_F(SavedContents, ARecordOfTheFirstVersionLoadsWithoutRepairProgress)
     place(Game::TC_FIELD, {tile(0, 1), tile(1, 1)}, "wheat");
     const std::vector<std::string> before = describe();
     // The content's class information says version 0, and the record has no repair progress.
-    const std::string first =
-        alter(save(), R"((\d+ 0) 1( 1 \d+ 1 0\s+\d+ 5 wheat 4 4) 0 )", "$1 0$2 ");
+    const std::string first = alter(save(), R"((\d+ 0) 1( 1 \d+ 1 0\s+\d+ 5 wheat 4 4) 0 )", "$1 0$2 ");
     removePlans();
     load(first);
     EXPECT_EQ(describe(), before);
@@ -493,9 +491,9 @@ TEST_F(SavedContents, ADamagedOrStaleRecordIsRefusedAndNoPlanIsAdded)
     struct Case
     {
         const char* name;
-        std::function<void()> spoil;                ///< changes the farm before it is saved
+        std::function<void()> spoil;                  ///< changes the farm before it is saved
         std::function<std::string(std::string)> edit; ///< changes the saved text
-        const char* message;                         ///< the start of the refusal or a part of it
+        const char* message;                          ///< the start of the refusal or a part of it
     };
     const auto same = [](std::string text) { return text; };
     const auto nothing = [] {};
@@ -507,17 +505,14 @@ TEST_F(SavedContents, ADamagedOrStaleRecordIsRefusedAndNoPlanIsAdded)
          [&] { contentOf<Game::Field>(Game::TC_FIELD).getProperties()->setItem(mData.getContentType("hen_white")); },
          same, "hen_white that does not grow there"},
         {"a park template the design data no longer has",
-         [&] { contentOf<Game::Park>(Game::TC_PARK).setTemplateName("gone"); }, same,
-         "Can't find park template: gone"},
+         [&] { contentOf<Game::Park>(Game::TC_PARK).setTemplateName("gone"); }, same, "Can't find park template: gone"},
         {"a maximum fitness above the scale",
          [&] { contentOf<Game::Field>(Game::TC_FIELD).initFitness(Game::TileContent::kMaxFitnessCeiling + 1); }, same,
          "fitness 7 of 7"},
         {"a coop stage that coops do not have", [&] { contentOf<Game::Coop>(Game::TC_COOP).restoreState(0, 9, 0); },
          same, "coop stage 9"},
         {"two homes of one id",
-         [&] {
-             contentOf<Game::Coop>(Game::TC_COOP).restoreGuid(contentOf<Game::Corral>(Game::TC_CORRAL).getGuid());
-         },
+         [&] { contentOf<Game::Coop>(Game::TC_COOP).restoreGuid(contentOf<Game::Corral>(Game::TC_CORRAL).getGuid()); },
          same, "of another home too"},
         {"a tile the ground does not have", nothing,
          [](std::string text) { return alter(text, R"(\b2 0 0 0 0 0 1 1 0 1 1\b)", "2 0 0 0 0 0 1 1 0 77 1"); },

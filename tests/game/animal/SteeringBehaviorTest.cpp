@@ -73,18 +73,24 @@ TEST_F(SteeringBehaviorTest, BehavioursAreSummedByPriorityWithinTheBudget)
     const Case cases[] = {
         {"seek alone, weighted", SteeringBehavior::SB_SEEK, 2.0f, 0.0f, 0.0f, {3.0f, 0.0f}},
         // Flee (away from (0, -1): +z) comes before seek and both fit.
-        {"flee then seek", SteeringBehavior::SB_SEEK | SteeringBehavior::SB_FLEE, 1.0f, 1.0f, 0.0f,
-         {1.5f, 1.5f}},
+        {"flee then seek", SteeringBehavior::SB_SEEK | SteeringBehavior::SB_FLEE, 1.0f, 1.0f, 0.0f, {1.5f, 1.5f}},
         // Flee takes 3 of 4; seek gets the remaining 1 along its own direction.
-        {"seek cut to what flee leaves", SteeringBehavior::SB_SEEK | SteeringBehavior::SB_FLEE, 2.0f, 2.0f,
-         0.0f, {1.0f, 3.0f}},
+        {"seek cut to what flee leaves",
+         SteeringBehavior::SB_SEEK | SteeringBehavior::SB_FLEE,
+         2.0f,
+         2.0f,
+         0.0f,
+         {1.0f, 3.0f}},
         // Flee saturates the budget: seek adds nothing.
-        {"flee saturates", SteeringBehavior::SB_SEEK | SteeringBehavior::SB_FLEE, 1.0f, 10.0f, 0.0f,
-         {0.0f, 4.0f}},
+        {"flee saturates", SteeringBehavior::SB_SEEK | SteeringBehavior::SB_FLEE, 1.0f, 10.0f, 0.0f, {0.0f, 4.0f}},
         // A bit without weight adds nothing; a bit that is off is not summed.
         {"weightless seek", SteeringBehavior::SB_SEEK, 0.0f, 5.0f, 0.0f, {0.0f, 0.0f}},
         // Wander (a unit vector) runs after seek with the budget left.
-        {"seek then wander", SteeringBehavior::SB_SEEK | SteeringBehavior::SB_WANDER, 2.0f, 0.0f, 10.0f,
+        {"seek then wander",
+         SteeringBehavior::SB_SEEK | SteeringBehavior::SB_WANDER,
+         2.0f,
+         0.0f,
+         10.0f,
          {std::nanf(""), std::nanf("")}},
     };
     for (const Case& c : cases)
@@ -251,10 +257,10 @@ TEST_F(SteeringBehaviorTest, WanderGivesAUnitVectorTowardsACircleAhead)
     expectNear(steering.getWanderTarget(), before * 2.0f, "kept direction");
 
     // Facing +x, a target straight ahead in the local frame lies along +x.
-    expectNear(pointToWorldSpace(Ogre::Vector2(0, 2), Ogre::Vector2::UNIT_X, Ogre::Vector2(1, 1)),
-               Ogre::Vector2(3, 1), "ahead");
-    expectNear(pointToWorldSpace(Ogre::Vector2(1, 0), Ogre::Vector2::UNIT_X, Ogre::Vector2(1, 1)),
-               Ogre::Vector2(1, 0), "local +x turns to world -z");
+    expectNear(pointToWorldSpace(Ogre::Vector2(0, 2), Ogre::Vector2::UNIT_X, Ogre::Vector2(1, 1)), Ogre::Vector2(3, 1),
+               "ahead");
+    expectNear(pointToWorldSpace(Ogre::Vector2(1, 0), Ogre::Vector2::UNIT_X, Ogre::Vector2(1, 1)), Ogre::Vector2(1, 0),
+               "local +x turns to world -z");
 }
 
 TEST_F(SteeringBehaviorTest, NeighboursAreTaggedOnlyWhileAllThreeGroupBehavioursAreOn)
@@ -267,8 +273,7 @@ TEST_F(SteeringBehaviorTest, NeighboursAreTaggedOnlyWhileAllThreeGroupBehaviours
     for (const auto& body : mBodies)
         group.add(body.get());
     SteeringBehavior& steering = self->getSteering();
-    const int all = SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT |
-                    SteeringBehavior::SB_COHESION;
+    const int all = SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT | SteeringBehavior::SB_COHESION;
     const int subsets[] = {SteeringBehavior::SB_SEPARATION, SteeringBehavior::SB_ALIGNMENT,
                            SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_COHESION};
     for (int flags : subsets)
@@ -289,8 +294,7 @@ TEST_F(SteeringBehaviorTest, NeighboursAreTaggedOnlyWhileAllThreeGroupBehaviours
 
 TEST_F(SteeringBehaviorTest, GroupBehavioursReadTheTaggedNeighbours)
 {
-    const int all = SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT |
-                    SteeringBehavior::SB_COHESION;
+    const int all = SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT | SteeringBehavior::SB_COHESION;
     StandInBody* self = makeBody(Ogre::Vector2(0, 0));
     StandInBody* east = makeBody(Ogre::Vector2(1, 0));
     StandInBody* north = makeBody(Ogre::Vector2(0, 2));
@@ -319,8 +323,7 @@ TEST_F(SteeringBehaviorTest, GroupBehavioursReadTheTaggedNeighbours)
     north->getLocomotion().lockMovement();
     expectNear(steering.separation(group), Ogre::Vector2(-1.0f, -0.5f), "separation, locked");
     expectNear(steering.alignment(group), Ogre::Vector2(1.0f, -1.0f), "alignment, locked");
-    expectNear(steering.cohesion(group), steering.seek(Ogre::Vector2(1.0f, 0.0f)).normalisedCopy(),
-               "cohesion, locked");
+    expectNear(steering.cohesion(group), steering.seek(Ogre::Vector2(1.0f, 0.0f)).normalisedCopy(), "cohesion, locked");
     // Neither is one that does not align or gather itself.
     north->getLocomotion().unlockMovement();
     north->getSteering().turnOff(SteeringBehavior::SB_ALIGNMENT);

@@ -79,9 +79,11 @@ class StandInBody : public Game::Steerable
 {
 public:
     StandInBody(Ogre::SceneManager* scene, const Game::LocomotionPhysics& physics, const Game::SteeringTuning& tuning,
-             int sampleNumber = 1)
-        : mTuning(tuning), mpNode(scene->getRootSceneNode()->createChildSceneNode()),
-          mLocomotion(physics, sampleNumber, mpNode), mSteering(this)
+                int sampleNumber = 1)
+        : mTuning(tuning)
+        , mpNode(scene->getRootSceneNode()->createChildSceneNode())
+        , mLocomotion(physics, sampleNumber, mpNode)
+        , mSteering(this)
     {
         mAgent.setOwner(this);
     }
@@ -139,7 +141,7 @@ protected:
     }
 
     StandInBody* makeBody(const Ogre::Vector2& position, const Game::LocomotionPhysics& physics = henPhysics(),
-                       const Game::SteeringTuning& tuning = flockTuning(), int sampleNumber = 1)
+                          const Game::SteeringTuning& tuning = flockTuning(), int sampleNumber = 1)
     {
         mBodies.emplace_back(new StandInBody(mpScene, physics, tuning, sampleNumber));
         mBodies.back()->place(position);

@@ -48,13 +48,8 @@ TEST(AppRootStartup, WindowNarrowerThan16To9GetsA16To9Height)
         int expectedHeight;
     };
     const Case cases[] = {
-        {1280, 1024, false, 720},
-        {1024, 768, false, 576},
-        {1360, 768, false, 765},
-        {1280, 720, false, 720},
-        {1366, 768, false, 768},
-        {2560, 1080, false, 1080},
-        {1280, 1024, true, 1024},
+        {1280, 1024, false, 720}, {1024, 768, false, 576},   {1360, 768, false, 765},  {1280, 720, false, 720},
+        {1366, 768, false, 768},  {2560, 1080, false, 1080}, {1280, 1024, true, 1024},
     };
     for (const Case& c : cases)
     {

@@ -151,7 +151,6 @@ public:
         XDestroyWindow(display(), window);
         XSync(display(), False);
     }
-
 };
 
 /// The shared objects an ELF file names as needed, from its dynamic section.
@@ -176,8 +175,8 @@ std::vector<std::string> neededLibraries(const std::string& path)
         if (dynamic.sh_type != SHT_DYNAMIC)
             continue;
         const Elf64_Shdr strings = section(dynamic.sh_link);
-        for (std::size_t at = dynamic.sh_offset; at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size &&
-                                                 at + sizeof(Elf64_Dyn) <= image.size();
+        for (std::size_t at = dynamic.sh_offset;
+             at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size && at + sizeof(Elf64_Dyn) <= image.size();
              at += sizeof(Elf64_Dyn))
         {
             Elf64_Dyn entry;
@@ -226,12 +225,29 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         const char* logLine;
     };
     const Case cases[] = {
-        {"defaults", {}, nullptr, 1280, 720, "[report] class Game::SessionMainMenu: Main menu complete. Entering loop..."},
-        {"a 4:3 window", {"game"}, "[ogre]\nfullscreen=false\nscreen_width=1024\nscreen_height=768\n", 1024, 576,
+        {"defaults",
+         {},
+         nullptr,
+         1280,
+         720,
+         "[report] class Game::SessionMainMenu: Main menu complete. Entering loop..."},
+        {"a 4:3 window",
+         {"game"},
+         "[ogre]\nfullscreen=false\nscreen_width=1024\nscreen_height=768\n",
+         1024,
+         576,
          "Active language: EN-UK"},
-        {"the quick run", {"quick"}, "[user]\nlanguage=DE\n", 1280, 720,
+        {"the quick run",
+         {"quick"},
+         "[user]\nlanguage=DE\n",
+         1280,
+         720,
          "Quick run on profile database \"profiles.db\""},
-        {"a window of no width", {}, "[ogre]\nfullscreen=false\nscreen_width=0\n", 1280, 720,
+        {"a window of no width",
+         {},
+         "[ogre]\nfullscreen=false\nscreen_width=0\n",
+         1280,
+         720,
          "[warning] class Game::AppConfig: Screen size too small, using 1280 x 720: "},
     };
     for (const Case& c : cases)
@@ -288,7 +304,10 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         const char* message;    ///< told on standard error and in Run.log
     };
     const Refusal refusals[] = {
-        {"no user interface file", {}, "scripts/ui/ui.xml", "Failed to load user interface!\n../../scripts/ui/ui.xml: "},
+        {"no user interface file",
+         {},
+         "scripts/ui/ui.xml",
+         "Failed to load user interface!\n../../scripts/ui/ui.xml: "},
     };
     for (const Refusal& c : refusals)
     {
@@ -365,8 +384,8 @@ TEST(GameStart, CursorIsHeldOnlyWhileTheGameWindowHasTheFocus)
 
     // With the focus the game holds the pointer in its window.
     display.focus(window);
-    const std::pair<int, int> held =
-        display.pointerOnce([](const std::pair<int, int>& at) { return at.second >= 100 && at.second < 820; }, kEndSeconds);
+    const std::pair<int, int> held = display.pointerOnce(
+        [](const std::pair<int, int>& at) { return at.second >= 100 && at.second < 820; }, kEndSeconds);
     EXPECT_GE(held.second, 100);
     EXPECT_LT(held.second, 820);
 
@@ -389,14 +408,32 @@ TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
         bool logged;         ///< also in Run.log; not when the log could not be made
     };
     const Case cases[] = {
-        {"malformed user settings", {}, "[ogre]\nscreen_width=wide\n", nullptr, nullptr, {},
-         "../../user/appconfig.cfg: ", true},
+        {"malformed user settings",
+         {},
+         "[ogre]\nscreen_width=wide\n",
+         nullptr,
+         nullptr,
+         {},
+         "../../user/appconfig.cfg: ",
+         true},
         {"unknown user setting", {}, "ogre.antialias=2\n", nullptr, nullptr, {}, "../../user/appconfig.cfg: ", true},
         {"unknown build setting", {}, nullptr, "build.colour=red\n", nullptr, {}, "build.cfg: ", true},
-        {"no language file", {}, nullptr, nullptr, "scripts/game/language.tmx", {},
-         "Failed to load: ../../scripts/game/language.tmx", true},
-        {"no engine plug-in list", {}, nullptr, nullptr, "bin/linux/OgrePlugins.cfg", {},
-         "Unknown render system!\nRender systems loaded from OgrePlugins.cfg: none", true},
+        {"no language file",
+         {},
+         nullptr,
+         nullptr,
+         "scripts/game/language.tmx",
+         {},
+         "Failed to load: ../../scripts/game/language.tmx",
+         true},
+        {"no engine plug-in list",
+         {},
+         nullptr,
+         nullptr,
+         "bin/linux/OgrePlugins.cfg",
+         {},
+         "Unknown render system!\nRender systems loaded from OgrePlugins.cfg: none",
+         true},
     };
     for (const Case& c : cases)
     {
@@ -427,10 +464,10 @@ TEST(GameStart, DamagedInstallIsRefusedNamingTheFile)
     struct Case
     {
         const char* what;
-        const char* file;     ///< file of the game folder replaced, relative to its data folder
-        const char* text;     ///< its new text, or null for a folder in its place
+        const char* file;      ///< file of the game folder replaced, relative to its data folder
+        const char* text;      ///< its new text, or null for a folder in its place
         const char* appConfig; ///< user settings file, or null for none
-        const char* message;  ///< told on standard error and in Run.log
+        const char* message;   ///< told on standard error and in Run.log
     };
     const Case cases[] = {
         // The engine's reader never came back from a folder.
@@ -541,7 +578,10 @@ TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)
         const char* told;   ///< told to the player after the report went out
     };
     const Case cases[] = {
-        {"an uncaught error", {}, "[ogre]\nscreen_width=wide\n", "../../user/appconfig.cfg: ",
+        {"an uncaught error",
+         {},
+         "[ogre]\nscreen_width=wide\n",
+         "../../user/appconfig.cfg: ",
          "The game had to stop. A report with its logs has been sent to the developers"},
     };
     for (const Case& c : cases)
@@ -652,7 +692,7 @@ public:
         return {"ui/interface/gallery", "ui/interface/nowhere"};
     }
 
-    unsigned long framesBeforeStart = 0;     ///< frames the engine drew before the run started
+    unsigned long framesBeforeStart = 0;       ///< frames the engine drew before the run started
     Ogre::Viewport* viewportAtStart = nullptr; ///< the window's viewport when the run started
     std::vector<float> runDts;
     std::vector<float> animableDts;

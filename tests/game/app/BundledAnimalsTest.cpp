@@ -156,8 +156,8 @@ TEST_F(BundledData, AnimalTemplatesNameExistingModelsMaterialsEffectsAndAnimatio
     const std::string folder = scriptsDir() + "animals/";
     std::vector<std::string> missing;
     std::map<std::string, AnimalTemplateNames> templates;
-    for (const char* species : {"bigFish", "butterfly", "cow", "horse", "fish", "hen", "duck", "turkey", "chicken",
-                                "sheep"})
+    for (const char* species :
+         {"bigFish", "butterfly", "cow", "horse", "fish", "hen", "duck", "turkey", "chicken", "sheep"})
         templates[species] = readAnimalTemplate(folder + species + ".xml");
 
     for (const auto& entry : templates)

@@ -75,14 +75,15 @@ TEST_F(TileContentData, EveryVegetableGrowsFromFilesOfItsName)
             continue;
         }
         TiXmlDocument layout;
-        layout.Parse(Ogre::ResourceGroupManager::getSingleton().openResource(file, sResources[file])->getAsString().c_str());
+        layout.Parse(
+            Ogre::ResourceGroupManager::getSingleton().openResource(file, sResources[file])->getAsString().c_str());
         const TiXmlElement* nodes = layout.RootElement() ? layout.RootElement()->FirstChildElement("nodes") : nullptr;
         int plant = 0;
         for (const TiXmlElement* node = nodes ? nodes->FirstChildElement("node") : nullptr; node;
              node = node->NextSiblingElement("node"), ++plant)
         {
-            const std::string expected =
-                big ? "slot" + std::to_string(plant + 1) : "slot" + std::to_string(plant / 3) + std::to_string(plant % 3);
+            const std::string expected = big ? "slot" + std::to_string(plant + 1)
+                                             : "slot" + std::to_string(plant / 3) + std::to_string(plant % 3);
             const char* name = node->Attribute("name");
             if (!name || expected != name)
                 missing.push_back(file + ": place " + std::to_string(plant) + " is not " + expected);
@@ -121,8 +122,8 @@ TEST_F(TileContentData, EveryFieldCropHasTheModelsAndMaterialsItsRowsAskFor)
         if (!isResource(std::string("tilecontent_field_sown") + suffix + ".mesh"))
             missing.push_back(std::string("mesh tilecontent_field_sown") + suffix + ".mesh");
     }
-    for (const char* activity : {"field_build", "field_plough", "field_sow", "field_sow_extra", "field_harvest",
-                                 "field_harvest_bad"})
+    for (const char* activity :
+         {"field_build", "field_plough", "field_sow", "field_sow_extra", "field_harvest", "field_harvest_bad"})
     {
         if (!sDesign->getActivityTypes().count(activity))
             missing.push_back(std::string("activity ") + activity);

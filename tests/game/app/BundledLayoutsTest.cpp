@@ -73,7 +73,8 @@ TEST_F(BundledData, APaneThatFadesTakesWhatLiesOnItAlong)
         const TiXmlElement* body = animations.RootElement()->FirstChildElement("body");
         for (const TiXmlElement* kind = body->FirstChildElement("animType"); kind;
              kind = kind->NextSiblingElement("animType"))
-            for (const TiXmlElement* pane = kind->FirstChildElement("pane"); pane; pane = pane->NextSiblingElement("pane"))
+            for (const TiXmlElement* pane = kind->FirstChildElement("pane"); pane;
+                 pane = pane->NextSiblingElement("pane"))
                 for (const TiXmlElement* target = pane->FirstChildElement("target"); target;
                      target = target->NextSiblingElement("target"))
                     if (std::string(target->Attribute("name")) == "PaneAlpha")

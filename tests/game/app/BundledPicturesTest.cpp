@@ -26,7 +26,6 @@
 namespace
 {
 
-
 /** The interface's main atlas as the game draws from it: the full-size
     level of "interface_main.dds" (uncompressed, 32 bits a pixel, red or
     blue first as its masks say) and the cells its coordinate file gives
@@ -210,9 +209,9 @@ TEST_F(TileContentData, TheCatalogAndTheManagerWindowsFindEveryPictureTheyFormIn
             pictures.push_back(std::string("interface_icon_") + kind + "_" + std::to_string(level));
     for (int level = 1; level <= 6; ++level)
         pictures.push_back("interface_icon_fsquality_" + std::to_string(level));
-    for (const char* picture : {"interface_catalogue_sex_male", "interface_catalogue_sex_female",
-                                "interface_context_goalregular", "interface_context_goalregular_completed",
-                                "interface_context_goalrewardmoney"})
+    for (const char* picture :
+         {"interface_catalogue_sex_male", "interface_catalogue_sex_female", "interface_context_goalregular",
+          "interface_context_goalregular_completed", "interface_context_goalrewardmoney"})
         pictures.push_back(picture);
     std::vector<std::string> missing;
     for (const std::string& picture : pictures)
@@ -255,12 +254,19 @@ TEST_F(TileContentData, TheCookingWindowAndTheIndicatorFindTheirPicturesAndTheir
 
     const auto texts = languageKeys(scriptsDir() + "language.tmx");
     const std::set<std::string> languages = BundledData::languages();
-    std::vector<std::string> keys = {"win/cooking/early", "win/cooking/done", "win/cooking/none",
-                                     "win/cooking/nocooks", "win/cooking/canceldialog",
-                                     "win/cooking/progress/idle", "win/cooking/progress/preparing",
-                                     "win/cooking/progress/cooking", "win/cooking/progress/notstarted",
-                                     "win/cooking/progress/finished", "win/cooking/progress/finishin",
-                                     "win/cooking/progress/nocooks", "win/cooking/progress/preparing/short",
+    std::vector<std::string> keys = {"win/cooking/early",
+                                     "win/cooking/done",
+                                     "win/cooking/none",
+                                     "win/cooking/nocooks",
+                                     "win/cooking/canceldialog",
+                                     "win/cooking/progress/idle",
+                                     "win/cooking/progress/preparing",
+                                     "win/cooking/progress/cooking",
+                                     "win/cooking/progress/notstarted",
+                                     "win/cooking/progress/finished",
+                                     "win/cooking/progress/finishin",
+                                     "win/cooking/progress/nocooks",
+                                     "win/cooking/progress/preparing/short",
                                      "win/cooking/progress/cooking/short"};
     for (const auto& entry : sDesign->getFoodTypes())
         for (const std::string& key : {"content/" + entry.first, "content/" + entry.first + "/info"})
@@ -320,8 +326,8 @@ TEST_F(TileContentData, TheMoverPanelDrawsEveryCorralSpeciesAndTheMoverHasItsTex
     for (const char* key :
          {"hint/animalmove/pick", "hint/animalmove/drop", "hint/animalmove/pickdisabled",
           "hint/animalmove/pickdisabled/palletefull", "hint/animalmove/pickdisabled/working",
-          "hint/animalmove/dropdisabled", "hint/animalmove/dropdisabled/full",
-          "hint/animalmove/dropdisabled/samekind", "hint/animalmove/dropdisabled/onemale", "dialog/mover/exit"})
+          "hint/animalmove/dropdisabled", "hint/animalmove/dropdisabled/full", "hint/animalmove/dropdisabled/samekind",
+          "hint/animalmove/dropdisabled/onemale", "dialog/mover/exit"})
     {
         const auto found = texts.find(key);
         if (found == texts.end() || found->second != languages)

@@ -168,7 +168,8 @@ TEST_F(BundledData, DesignRowsNameExistingModelsAndFigures)
     }
     for (const auto& body : sDesign->getBodies())
     {
-        for (const std::string& file : {"character_" + body->name + ".model", "character_" + body->name + ".attachments"})
+        for (const std::string& file :
+             {"character_" + body->name + ".model", "character_" + body->name + ".attachments"})
         {
             if (!isResource(file))
                 missing.push_back("body " + body->name + ": " + file);
@@ -227,7 +228,8 @@ TEST_F(BundledData, EverySceneLoadsWithTheEnginesOwnSceneReaderJustAsWithOurs)
         Ogre::SceneManager* ours = root.createSceneManager();
         try
         {
-            Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(file.first, file.second);
+            Ogre::DataStreamPtr stream =
+                Ogre::ResourceGroupManager::getSingleton().openResource(file.first, file.second);
             engineReader->decode(stream, Ogre::Any(theirs->getRootSceneNode()));
         }
         catch (const Ogre::Exception& e)

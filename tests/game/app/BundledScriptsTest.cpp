@@ -33,20 +33,28 @@ TEST(BundledDataScripts, TheReaderSeesWhatEachScriptDefinesAndNames)
     const Case cases[] = {
         {"a.material",
          "// material Commented\nmaterial Wall : Base\n{\n technique\n {\n  pass main\n  {\n"
-         "   vertex_program_ref Figure/VP\n   {\n   }\n   texture_unit\n   {\n    texture wall.dds 2d\n   }\n  }\n }\n}\n",
+         "   vertex_program_ref Figure/VP\n   {\n   }\n   texture_unit\n   {\n    texture wall.dds 2d\n   }\n  }\n "
+         "}\n}\n",
          {"material Wall"},
          {"material Base", "program Figure/VP", "file wall.dds"}},
-        {"a.program", "vertex_program Figure/VP glsl\n{\n\tsource figure.vert\n}\nfragment_program Figure/FP glsl { source f.frag }\n",
+        {"a.program",
+         "vertex_program Figure/VP glsl\n{\n\tsource figure.vert\n}\nfragment_program Figure/FP glsl { source f.frag "
+         "}\n",
          {"program Figure/VP", "program Figure/FP"},
          {"file figure.vert", "file f.frag"}},
-        {"a.particle", "particle_system Effects/Dust\n{\n    material Effects/Flat // flat\n}\n",
+        {"a.particle",
+         "particle_system Effects/Dust\n{\n    material Effects/Flat // flat\n}\n",
          {"particle system Effects/Dust"},
          {"material Effects/Flat"}},
-        {"a.overlay", "overlay Core/Debug\n{\n overlay_element Core/Text TextArea\n {\n  font_name DebugFont\n"
-                      "  material Core/Panel\n }\n}\n",
+        {"a.overlay",
+         "overlay Core/Debug\n{\n overlay_element Core/Text TextArea\n {\n  font_name DebugFont\n"
+         "  material Core/Panel\n }\n}\n",
          {},
          {"font DebugFont", "material Core/Panel"}},
-        {"a.fontdef", "font DebugFont\n{\n    type image\n    source debugfont.dds\n}\n", {"font DebugFont"}, {"file debugfont.dds"}},
+        {"a.fontdef",
+         "font DebugFont\n{\n    type image\n    source debugfont.dds\n}\n",
+         {"font DebugFont"},
+         {"file debugfont.dds"}},
     };
     for (const Case& c : cases)
     {
@@ -94,9 +102,8 @@ TEST_F(BundledData, EveryTextureUnitNamesItsTexture)
     std::vector<std::string> empty;
     for (const auto& script : resourcesEnding(".material"))
     {
-        std::string text = Ogre::ResourceGroupManager::getSingleton()
-                               .openResource(script.first, script.second)
-                               ->getAsString();
+        std::string text =
+            Ogre::ResourceGroupManager::getSingleton().openResource(script.first, script.second)->getAsString();
         std::string material;
         int depth = 0;
         int unitDepth = -1; ///< the depth inside the open texture unit, or -1 outside one
@@ -155,9 +162,8 @@ TEST_F(BundledData, TexturesCarryTheirMipLevelsUnlessTheirMaterialsAskForNone)
     std::set<std::string> levelless;
     for (const auto& script : resourcesEnding(".material"))
     {
-        std::istringstream text(Ogre::ResourceGroupManager::getSingleton()
-                                    .openResource(script.first, script.second)
-                                    ->getAsString());
+        std::istringstream text(
+            Ogre::ResourceGroupManager::getSingleton().openResource(script.first, script.second)->getAsString());
         for (std::string line; std::getline(text, line);)
         {
             for (const std::vector<std::string>& w : statements(line))

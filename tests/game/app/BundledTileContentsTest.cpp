@@ -55,12 +55,21 @@ float skinnedWidth(const Ogre::Mesh& mesh, Ogre::Skeleton& skeleton)
 
 TEST_F(TileContentData, FixedNamesLeadToTheirFiles)
 {
-    std::vector<std::string> meshes = {
-        "tilecontent_construction", "misc_tcselection", "misc_criticalprogress", "misc_criticalprogress_multiple1",
-        "misc_criticalprogress_multiple2", "tilecontent_fence_doors", "tilecontent_coop_ground",
-        "tilecontent_coop_door", "tilecontent_field_2tiles_sticks", "tilecontent_field_row",
-        "tilecontent_orchard_sticks", "tilecontent_orchard_build", "tilecontent_patch_sticks",
-        "tilecontent_patch_4slots", "tool_egg"};
+    std::vector<std::string> meshes = {"tilecontent_construction",
+                                       "misc_tcselection",
+                                       "misc_criticalprogress",
+                                       "misc_criticalprogress_multiple1",
+                                       "misc_criticalprogress_multiple2",
+                                       "tilecontent_fence_doors",
+                                       "tilecontent_coop_ground",
+                                       "tilecontent_coop_door",
+                                       "tilecontent_field_2tiles_sticks",
+                                       "tilecontent_field_row",
+                                       "tilecontent_orchard_sticks",
+                                       "tilecontent_orchard_build",
+                                       "tilecontent_patch_sticks",
+                                       "tilecontent_patch_4slots",
+                                       "tool_egg"};
     // Each builder that makes a model with its shadow.
     std::vector<std::string> withShadows = {"tilecontent_fence_pole", "tilecontent_fence_manger", "tool_fishingspot",
                                             "tool_seedling"};
@@ -94,10 +103,10 @@ TEST_F(TileContentData, FixedNamesLeadToTheirFiles)
         if (!isResource(mesh + ".mesh"))
             missing.push_back("mesh " + mesh + ".mesh");
     }
-    for (const char* material : {"tilecontent_construction_empty", "tilecontent_construction_field",
-                                 "tilecontent_construction_fence", "tilecontent_construction_patch",
-                                 "tilecontent_construction_orchard", "tilecontent_construction_coop",
-                                 "tilecontent_construction_park", "CriticalProgress3", "CriticalProgress2"})
+    for (const char* material :
+         {"tilecontent_construction_empty", "tilecontent_construction_field", "tilecontent_construction_fence",
+          "tilecontent_construction_patch", "tilecontent_construction_orchard", "tilecontent_construction_coop",
+          "tilecontent_construction_park", "CriticalProgress3", "CriticalProgress2"})
     {
         if (!isDefined(kMaterial, material))
             missing.push_back(std::string("material ") + material);

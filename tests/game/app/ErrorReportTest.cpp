@@ -90,7 +90,8 @@ TEST(ErrorReport, PostsTheRevisionAndTheFilesAsAMultipartForm)
     {
         SCOPED_TRACE(c.kind);
         const std::size_t before = server.requests().size();
-        EXPECT_TRUE(Game::postReport(settingsFor(server.url()), c.kind, folder + "Run.log", folder + "Ogre.log", c.dump));
+        EXPECT_TRUE(
+            Game::postReport(settingsFor(server.url()), c.kind, folder + "Run.log", folder + "Ogre.log", c.dump));
         ASSERT_EQ(server.requests().size(), before + 1);
         const HttpRequest request = server.requests().back();
         EXPECT_EQ(request.method, "POST");
@@ -223,10 +224,9 @@ protected:
 
     OrvalenTest::ChildOutcome runChild(const char* fail, const std::string& host)
     {
-        return OrvalenTest::runChildTest("ErrorReportChild.FailsAsTold",
-                                         {std::string(kUserSetting) + "=" + mUser,
-                                          std::string(kHostSetting) + "=" + host,
-                                          std::string(kFailSetting) + "=" + fail});
+        return OrvalenTest::runChildTest("ErrorReportChild.FailsAsTold", {std::string(kUserSetting) + "=" + mUser,
+                                                                          std::string(kHostSetting) + "=" + host,
+                                                                          std::string(kFailSetting) + "=" + fail});
     }
 
     LoopbackHttpServer mServer;

@@ -154,11 +154,11 @@ struct ParkPlacePlay
 {
     bool bucketInHand = false;
     bool markerShown = false;
-    float markerRise = -1.0f;     ///< how high the marker stands over the ground under it
-    float insideBy = -1.0f;       ///< how far the place lies inside the park's border
+    float markerRise = -1.0f; ///< how high the marker stands over the ground under it
+    float insideBy = -1.0f;   ///< how far the place lies inside the park's border
     bool markerOnScreen = false;
-    bool benchHovered = false;    ///< the click on the bench found no place under it
-    bool backOnWell = false;      ///< that click hung the bucket on the well again
+    bool benchHovered = false; ///< the click on the bench found no place under it
+    bool backOnWell = false;   ///< that click hung the bucket on the well again
     bool managerAgain = false;
     std::string wellHint;         ///< the text of the hint over the well
     int wellHintLines = 0;        ///< the lines it takes in its box
@@ -232,8 +232,8 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
         return true;
     });
     steps.add("point at the well's bucket", [&](PlayFrame& frame) {
-        Pointer(frame.root).aim(wellOf()->getStackedBucket()->getNode()->_getDerivedPosition() +
-                                Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        Pointer(frame.root)
+            .aim(wellOf()->getStackedBucket()->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
         return true;
     });
     int hintFrames = 0;
@@ -256,8 +256,8 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
                            bucket->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
     });
     steps.add("to the park", [&](PlayFrame& frame) {
-        seen.bucketInHand = frame.ui()->getActiveToolType() == Game::TM_PROP &&
-                            propTool(frame)->getGrabbedProp() == bucket;
+        seen.bucketInHand =
+            frame.ui()->getActiveToolType() == Game::TM_PROP && propTool(frame)->getGrabbedProp() == bucket;
         if (!seen.bucketInHand)
         {
             frame.root.quit();
@@ -287,8 +287,8 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
         seen.insideBy = std::min({at.x - low.x, high.x - at.x, at.z - low.y, high.y - at.z});
         const Pointer pointer(frame.root);
         const Ogre::Vector2 pixel = pointer.pixel(at);
-        seen.markerOnScreen = pixel.x > 0.0f && pixel.y > 0.0f && pixel.x < pointer.width() - 1 &&
-                              pixel.y < pointer.height() - 1;
+        seen.markerOnScreen =
+            pixel.x > 0.0f && pixel.y > 0.0f && pixel.x < pointer.width() - 1 && pixel.y < pointer.height() - 1;
         return true;
     });
     const auto bench = [&] { return park->getPlan()->getContentPosition() + Ogre::Vector3(0.0f, 0.45f, 0.0f); };
@@ -312,8 +312,8 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
     EXPECT_GE(seen.wellHintLines, 2) << "the well's hint wraps in its box: " << seen.wellHint;
-    EXPECT_GE(seen.wellHintBelowBy, 0.0f) << "the plate under the well's hint holds its " << seen.wellHintLines
-                                          << " lines: " << seen.wellHint;
+    EXPECT_GE(seen.wellHintBelowBy, 0.0f)
+        << "the plate under the well's hint holds its " << seen.wellHintLines << " lines: " << seen.wellHint;
     EXPECT_TRUE(seen.bucketInHand);
     EXPECT_TRUE(seen.markerShown) << "the free place of the park shows while the bucket is held";
     EXPECT_GE(seen.markerRise, 0.5f) << "its marker stands up over the grass, not flat in it";
@@ -327,15 +327,15 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
 /// What the tutorial's bubble showed as a window opened over its lesson and closed again.
 struct LessonPlay
 {
-    std::string openCaption;         ///< the lesson's caption, open
+    std::string openCaption; ///< the lesson's caption, open
     std::string openText;
-    Ogre::Vector2 openCaptionScale;  ///< as the player sees it
-    bool collapsedUnread = false;    ///< under the window: small, not closed
+    Ogre::Vector2 openCaptionScale; ///< as the player sees it
+    bool collapsedUnread = false;   ///< under the window: small, not closed
     std::string collapsedCaption;
     std::string collapsedLine;
     std::string collapsedLineExpected; ///< in the game's language
     Ogre::Vector2 collapsedCaptionScale;
-    bool reopened = false;           ///< the window gone, the same lesson opens again
+    bool reopened = false; ///< the window gone, the same lesson opens again
     std::string reopenedText;
 };
 

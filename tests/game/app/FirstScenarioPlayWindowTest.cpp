@@ -104,20 +104,20 @@ void lookAt(PlayFrame& frame, const Ogre::Vector3& at)
 /// What the played meal showed, step by step.
 struct MealPlay
 {
-    std::string indicatorBeforeCook;  ///< the kitchen indicator once the meal was ordered
-    std::string noCookText;           ///< what it says while nobody cooks, in the game's language
-    int paid = 0;                     ///< what the order cost
-    Game::Worker* cook = nullptr;     ///< the worker the player selected
-    bool kitchenHovered = false;      ///< with him selected, the kitchen was the order's target
-    int assignmentKind = -1;          ///< of the order he took
-    bool cooked = false;              ///< the kitchen finished the meal
-    int kitchenState = -1;            ///< the kitchen's, when the meal was looked for
-    size_t stacks = 0;                ///< the food stacks then
-    bool stackHovered = false;        ///< the pointer found the plates on the kitchen table
-    bool plateInHand = false;         ///< a click there gave the player a plate
-    bool served = false;              ///< the plate stands on the eating place
-    int portionsServed = -1;          ///< on the plate when it was put on the eating place
-    int portionsLeft = -1;            ///< on it when last looked at
+    std::string indicatorBeforeCook; ///< the kitchen indicator once the meal was ordered
+    std::string noCookText;          ///< what it says while nobody cooks, in the game's language
+    int paid = 0;                    ///< what the order cost
+    Game::Worker* cook = nullptr;    ///< the worker the player selected
+    bool kitchenHovered = false;     ///< with him selected, the kitchen was the order's target
+    int assignmentKind = -1;         ///< of the order he took
+    bool cooked = false;             ///< the kitchen finished the meal
+    int kitchenState = -1;           ///< the kitchen's, when the meal was looked for
+    size_t stacks = 0;               ///< the food stacks then
+    bool stackHovered = false;       ///< the pointer found the plates on the kitchen table
+    bool plateInHand = false;        ///< a click there gave the player a plate
+    bool served = false;             ///< the plate stands on the eating place
+    int portionsServed = -1;         ///< on the plate when it was put on the eating place
+    int portionsLeft = -1;           ///< on it when last looked at
 };
 
 TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCookedServedAndEatenFrom)

@@ -47,8 +47,7 @@ class GameFolder
 {
 public:
     explicit GameFolder(const std::string& tag, bool withUserFolder = true)
-        : mRoot(OrvalenTest::makeTempDir(tag))
-        , mData(mRoot + "/gamedata")
+        : mRoot(OrvalenTest::makeTempDir(tag)), mData(mRoot + "/gamedata")
     {
         fs::create_directories(mData + "/bin/linux");
         for (const fs::directory_entry& entry : fs::directory_iterator(OrvalenTest::dataDir()))
@@ -110,8 +109,7 @@ class GameProcess
 public:
     GameProcess(const GameFolder& folder, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {})
-        : mOut(folder.root() + "/stdout.txt")
-        , mErr(folder.root() + "/stderr.txt")
+        : mOut(folder.root() + "/stdout.txt"), mErr(folder.root() + "/stderr.txt")
     {
         std::vector<std::string> environment = childEnvironment(folder, env);
         mPid = fork();

@@ -38,18 +38,21 @@ TEST(GameCommandLine, TheUsageAndALineTheGameCannotFollowEndItWithoutAWindowOrAR
         {{"quick", "profiles.db", "--help"}, 0, usage},
         {{"play"}, 2, "orvalen: unknown run \"play\"\n\nUsage: orvalen [game]\n"},
         {{"game", "now"}, 2, "orvalen: the run \"game\" takes no further words: \"now\"\n"},
-        {{"quick", "profiles.db", "spring", "play"}, 2,
+        {{"quick", "profiles.db", "spring", "play"},
+         2,
          "orvalen: the quick run's fourth word can only be \"record\": \"play\"\n"},
-        {{"quick", "profiles.db", "spring", "record", "twice"}, 2,
+        {{"quick", "profiles.db", "spring", "record", "twice"},
+         2,
          "orvalen: the quick run takes at most three words after \"quick\": \"twice\"\n"},
-        {{"quick", "..", "spring"}, 2,
+        {{"quick", "..", "spring"},
+         2,
          "orvalen: the profile database name must be a plain file name, without a folder or \"..\": \"..\"\n"},
-        {{"quick", "profiles.db", "../spring"}, 2,
+        {{"quick", "profiles.db", "../spring"},
+         2,
          "orvalen: the replay name must be a plain file name, without a folder or \"..\": \"../spring\"\n"},
     };
-    OrvalenTest::LoopbackHttpServer reports([](const OrvalenTest::HttpRequest&) {
-        return OrvalenTest::LoopbackHttpServer::reply("");
-    });
+    OrvalenTest::LoopbackHttpServer reports(
+        [](const OrvalenTest::HttpRequest&) { return OrvalenTest::LoopbackHttpServer::reply(""); });
     for (const Case& c : cases)
     {
         std::string line;

@@ -44,12 +44,36 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
 
     // What the interface, the tools and the scenario play find by name.
     const char* const lookups[] = {
-        "status",          "income",           "character_info",    "animal_info",       "tool_manager_goals",
-        "tool_manager_finance", "job_info",    "rank",              "tile_content",      "tool_manager_worker",
-        "tool_manager_animal", "tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
-        "tool_ind_cook",   "ingame_menu",      "EoY",               "scenario_complete", "catalog",
-        "dialog",          "hire",             "scenario_fail",     "newseason",         "tool_manager_home",
-        "tool_plan",       "cooking",          "tool_prop",         "tool_mover",        "tool_flower_menu",
+        "status",
+        "income",
+        "character_info",
+        "animal_info",
+        "tool_manager_goals",
+        "tool_manager_finance",
+        "job_info",
+        "rank",
+        "tile_content",
+        "tool_manager_worker",
+        "tool_manager_animal",
+        "tool_manager_time",
+        "tool_manager_jobs",
+        "tool_manager_panel",
+        "idling",
+        "tool_ind_cook",
+        "ingame_menu",
+        "EoY",
+        "scenario_complete",
+        "catalog",
+        "dialog",
+        "hire",
+        "scenario_fail",
+        "newseason",
+        "tool_manager_home",
+        "tool_plan",
+        "cooking",
+        "tool_prop",
+        "tool_mover",
+        "tool_flower_menu",
     };
     for (const char* name : lookups)
         EXPECT_TRUE(bound.count(name)) << name;
@@ -63,8 +87,8 @@ class InterfaceBuilderLayout : public GuiTest::GuiFixture
 TEST_F(InterfaceBuilderLayout, FindsAnElementAnywhereBelowTheRootOrSaysWhichIsMissing)
 {
     using namespace GuiTest;
-    VelGui::OgLayer* layer = build(layout(pane("Null", "hud", 100, 100) + pane("Null", "con_char", 40, 40),
-                                          node("hud", node("con_char"))));
+    VelGui::OgLayer* layer =
+        build(layout(pane("Null", "hud", 100, 100) + pane("Null", "con_char", 40, 40), node("hud", node("con_char"))));
     EXPECT_EQ(Game::InterfaceBuilder::findElement(layer, "con_char")->getName(), "con_char");
     EXPECT_QOR_EXCEPTION(Game::InterfaceBuilder::findElement(layer, "con_anim"), "Element missing: con_anim");
     EXPECT_QOR_EXCEPTION(Game::InterfaceBuilder::findElement(nullptr, "hud"), "Element missing: hud");

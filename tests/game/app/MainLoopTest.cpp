@@ -18,8 +18,8 @@ public:
     bool deviceLost = false;
     bool clipRequest = false;
     bool focused = true;
-    float frameTime = 0.05f;     ///< what the wait measures
-    float filteredTime = 0.04f;  ///< what the replay manager makes of it
+    float frameTime = 0.05f;         ///< what the wait measures
+    float filteredTime = 0.04f;      ///< what the replay manager makes of it
     std::function<void()> onCapture; ///< what a key listener does during the capture
     std::vector<std::string> journal;
 
@@ -72,8 +72,9 @@ private:
 typedef std::vector<std::string> Journal;
 
 // Every step after the replay manager runs on its frame time.
-const Journal kFullPass = {"pump", "wait", "filter 0.05", "capture", "run 0.04", "sound 0.04", "faders 0.04", "occlusion 0.04", "animables 0.04", "preFrame 0.04", "render",
-                           "postFrame 0.04"};
+const Journal kFullPass = {"pump",           "wait",          "filter 0.05", "capture",
+                           "run 0.04",       "sound 0.04",    "faders 0.04", "occlusion 0.04",
+                           "animables 0.04", "preFrame 0.04", "render",      "postFrame 0.04"};
 
 TEST(MainLoop, PassRunsEveryStepInOrderWithOneFrameTime)
 {

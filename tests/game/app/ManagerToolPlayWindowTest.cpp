@@ -174,7 +174,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     const Game::Workplace* fieldWorkplace = nullptr; ///< compared only: gone with the farm
     const Game::Workplace* sentTo = nullptr;
     bool hovered = false;
-    std::string workerHint;         ///< the hovered worker's own hint, shown while another is selected
+    std::string workerHint; ///< the hovered worker's own hint, shown while another is selected
     std::string expectedWorkerHint;
     bool fieldHovered = false;
     bool selectedJobAtIcon = false;
@@ -183,7 +183,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     bool ringShown = false;
     bool destinationShown = false;
     double destinationSeconds = -1.0; ///< how long the destination mark stood
-    long ordered = 0; ///< the frame the order was given in
+    long ordered = 0;                 ///< the frame the order was given in
     bool late = false;
     bool lateHovered = false;
     Game::Worker* lateSelected = nullptr;
@@ -360,22 +360,22 @@ struct AnimalPlay
     Game::Animal* selectedAnimal = nullptr;
     bool ringUnderAnimal = false;
     bool ghostsExpected = false;
-    int ghosts = -1;            ///< beside the corral while it was hovered; -1 none listed
+    int ghosts = -1; ///< beside the corral while it was hovered; -1 none listed
     int expectedGhosts = 0;
     Game::Worker* selectedWorker = nullptr;
     Game::Animal* animalAfterWorker = nullptr; ///< a worker's click drops the animal
     std::string jobHint;
     std::string expectedJobHint;
-    bool sentToAnimal = false;  ///< the worker's queue holds the care of that animal
+    bool sentToAnimal = false; ///< the worker's queue holds the care of that animal
     bool destinationShown = false;
     Game::Worker* selectedAfterOrder = nullptr;
     bool groundClicked = false;
-    bool dustAtWalkEnd = false;  ///< "game_nop" where the ground order's walk ends
+    bool dustAtWalkEnd = false; ///< "game_nop" where the ground order's walk ends
     bool walking = false;
-    bool houseLit = false;       ///< the house and the kitchen, hovered with a worker selected
-    bool houseNoWork = false;    ///< the hovered house stood for the kitchen's workplace
+    bool houseLit = false;         ///< the house and the kitchen, hovered with a worker selected
+    bool houseNoWork = false;      ///< the hovered house stood for the kitchen's workplace
     bool houseUpgradeWork = false; ///< and still did once an upgrade waited for builders (its site stands for that)
-    bool houseDarkAfter = true;  ///< and once the pointer left them
+    bool houseDarkAfter = true;    ///< and once the pointer left them
 };
 
 TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
@@ -577,7 +577,6 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
     EXPECT_TRUE(seen.houseDarkAfter) << "the kitchen goes dark with the selection";
 }
 
-
 TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
 {
     OrvalenTest::PlayDisplay display;
@@ -636,20 +635,20 @@ TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
 struct BubblePlay
 {
     bool fieldHovered = false;
-    int hintFrames = -1;            ///< frames from the hover to the "hint_tc" bubble
-    std::string hintText;           ///< shown in "con_tchint_txt"
+    int hintFrames = -1;  ///< frames from the hover to the "hint_tc" bubble
+    std::string hintText; ///< shown in "con_tchint_txt"
     std::string expectedHintText;
     bool qualityShown = false;
     bool qualityExpected = false;
     bool progressShown = false;
     bool progressExpected = false;
-    long rebuildsWhileStill = -1;   ///< the hint layer's rebuilds over frames without a change
+    long rebuildsWhileStill = -1; ///< the hint layer's rebuilds over frames without a change
     Game::Worker* selected = nullptr;
-    bool talking = false;           ///< a bubble over the refused worker
+    bool talking = false; ///< a bubble over the refused worker
     std::string said;
     bool bubbleUnderPointer = false; ///< nothing of the GUI covers the bubble clicked
-    bool hidingNextFrame = false;   ///< clicked, it hides on the next frame
-    int entriesOfTheDismissed = -1; ///< registry entries on the dismissed speaker's node
+    bool hidingNextFrame = false;    ///< clicked, it hides on the next frame
+    int entriesOfTheDismissed = -1;  ///< registry entries on the dismissed speaker's node
     int bubblesInUseAfterDismissal = -1;
 };
 
@@ -803,10 +802,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         // His bubble went with him; the adult's, should he speak again, stays.
         for (Game::TalkBubbleWidget* bubble : turn.ui.getTalkBubblePool().getBubbles())
             seen.bubblesInUseAfterDismissal +=
-                bubble->isInUse() &&
-                        !(bubble->getEntry() && bubble->getEntry()->node == adult->speakerNode())
-                    ? 1
-                    : 0;
+                bubble->isInUse() && !(bubble->getEntry() && bubble->getEntry()->node == adult->speakerNode()) ? 1 : 0;
         return true;
     });
     // A few frames project the registry with the node gone.
@@ -895,8 +891,8 @@ TEST(JobLogPlay, EachRowOfTheSeasonsJobsGlidesTheViewToItsWork)
                 return true;
             if (!turn.click(Game::JobLogWidget::kName, "btne_ind_work_0" + std::to_string(slot)))
                 return false;
-            const std::size_t index = Game::JobLogWidget::eventIndexOfSlot(
-                slot, rows, log->getEventManager().getEvents().size());
+            const std::size_t index =
+                Game::JobLogWidget::eventIndexOfSlot(slot, rows, log->getEventManager().getEvents().size());
             glides.push_back(Glide{log->getEventManager().getEvents()[index].text});
             return true;
         });

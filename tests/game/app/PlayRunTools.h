@@ -30,8 +30,7 @@ const char* const kFarmReadyLine = "Building complete. Entering loop...";
 class PlayDisplay
 {
 public:
-    PlayDisplay()
-        : mDisplay(XOpenDisplay(nullptr))
+    PlayDisplay() : mDisplay(XOpenDisplay(nullptr))
     {
         if (mDisplay)
         {

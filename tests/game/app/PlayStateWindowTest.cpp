@@ -4,18 +4,18 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/ui/Interface.h"
-#include "game/ui/InterfaceViewpoint.h"
-#include "game/ui/PortraitRenderer.h"
-#include "game/entity/CharacterTraits.h"
-#include "game/work/WorkManager.h"
-#include "game/work/Worker.h"
-#include "gui/OgLayer.h"
 #include "game/app/Run.h"
 #include "game/app/SessionPlayState.h"
+#include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/tool/View.h"
+#include "game/ui/Interface.h"
+#include "game/ui/InterfaceViewpoint.h"
+#include "game/ui/PortraitRenderer.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "gui/OgLayer.h"
 #include "tests/game/app/GameProcess.h"
 
 #include <OgreCamera.h>
@@ -58,8 +58,8 @@ public:
         {
             // The new farm and its interface live in the fresh scene.
             clockAfterRestart = services.getFarm()->getState()->getClock();
-            cameraOnNewScene = services.getInterface()->getView().getCamera() ==
-                               Game::AppRoot::single().getViewport()->getCamera();
+            cameraOnNewScene =
+                services.getInterface()->getView().getCamera() == Game::AppRoot::single().getViewport()->getCamera();
             // The new farm's rain follows the interface's camera.
             Game::WeatherViewpoint* rainView = services.getFarm()->getState()->getWeatherViewpoint();
             const Ogre::Camera* camera = services.getInterface()->getView().getCamera();

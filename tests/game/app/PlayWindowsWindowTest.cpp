@@ -646,7 +646,8 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
     const auto tutorialPriority = [](PlayFrame& frame) {
         const Game::TutorialWidgetsManager* tutorial = frame.services()->getInterface()->getTutorialWidgetsManager();
         return "tutorial " +
-               std::to_string(static_cast<VelGui::OgLayer*>(tutorial->getTextWidget()->getRootElement()->getLayer())->priority);
+               std::to_string(
+                   static_cast<VelGui::OgLayer*>(tutorial->getTextWidget()->getRootElement()->getLayer())->priority);
     };
     steps.add("ok", [&](PlayFrame& frame) {
         // While the message waits, the tutorial's bubble lies under every window.
@@ -833,8 +834,7 @@ TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
         seen.push_back(window(frame));
         clickGui(frame, "btnt_hireyes");
         seen.push_back(window(frame) + ", " +
-                       std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
-                       " hired");
+                       std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) + " hired");
         return true;
     });
     steps.add("not now", [&](PlayFrame& frame) {
@@ -849,8 +849,8 @@ TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
     steps.add("hire", [&](PlayFrame& frame) {
         seen.push_back(window(frame));
         clickGui(frame, "btnt_hireyes");
-        seen.push_back(std::string(frame.services()->getInterface()->isWindowVisible("hire") ? "up" : "closed") +
-                       ", " + std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
+        seen.push_back(std::string(frame.services()->getInterface()->isWindowVisible("hire") ? "up" : "closed") + ", " +
+                       std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
                        " hired, paid " + std::to_string(cashBefore - frame.state()->getCash()));
         frame.root.quit();
         return true;
@@ -859,11 +859,10 @@ TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
 
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "up, hire off, " + wageText + ", " + money,
-                        "up, hire off, " + wageText + ", " + money + ", 0 hired",
-                        "closed", "up, hire on, " + wageText + ", " + meals,
-                        "closed, 1 hired, paid " + std::to_string(wage)}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"up, hire off, " + wageText + ", " + money,
+                                              "up, hire off, " + wageText + ", " + money + ", 0 hired", "closed",
+                                              "up, hire on, " + wageText + ", " + meals,
+                                              "closed, 1 hired, paid " + std::to_string(wage)}));
 }
 
 TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
@@ -879,7 +878,9 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
         auto* empty = dynamic_cast<Game::PropCradleEmpty*>(cradle->getController());
         return empty ? empty->getText() : std::string("(no empty cradle)");
     };
-    const auto overTheCradle = [&] { return cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f); };
+    const auto overTheCradle = [&] {
+        return cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f);
+    };
     const auto point = [&](PlayFrame& frame) {
         Pointer{frame.root}.aim(overTheCradle());
         return true;
@@ -929,16 +930,15 @@ Ogre::Vector3 tileMiddle(const Game::Tile& tile)
     return tile.getNode()->_getDerivedPosition();
 }
 
-
 /// What the catalog showed and did for a field planned in the test.
 struct FieldCatalogPlay
 {
-    bool opened = false;           ///< by the click on the field
-    bool onTheField = false;       ///< the catalog's target is the field
-    bool fieldTabOnly = false;     ///< the field's section tab shows, the corrals' does not
+    bool opened = false;                           ///< by the click on the field
+    bool onTheField = false;                       ///< the catalog's target is the field
+    bool fieldTabOnly = false;                     ///< the field's section tab shows, the corrals' does not
     const Game::ContentTypeInfo* chosen = nullptr; ///< compared only: gone with the farm
     int chosenHome = -1;
-    std::string chosenName;                        ///< translated
+    std::string chosenName; ///< translated
     bool buyShown = false;
     std::string buyLabel;
     std::string plantLabel; ///< "win/catalog/plant" in the game's language
@@ -1058,16 +1058,16 @@ struct CorralCatalogPlay
     std::vector<int> animalsAfterBuy; ///< the corral's animals after each purchase
     std::vector<int> paid;            ///< the cash each purchase took
     std::vector<int> prices;
-    bool cowInTheCorral = false;      ///< the bought cow's home is the corral
+    bool cowInTheCorral = false; ///< the bought cow's home is the corral
     bool secondBullBuyShown = true;
     bool secondBullReasonShown = false;
     std::string secondBullReason;
-    std::string oneMaleReason; ///< in the game's language
-    bool keptUntilAnswered = false;   ///< "clear" asked first: the corral stood until the answer
-    bool asked = false;               ///< the question showed in the dialog window
+    std::string oneMaleReason;      ///< in the game's language
+    bool keptUntilAnswered = false; ///< "clear" asked first: the corral stood until the answer
+    bool asked = false;             ///< the question showed in the dialog window
     std::string question;
     bool removed = false;
-    int refund = -1;                  ///< what the answer paid back
+    int refund = -1; ///< what the answer paid back
     int expectedRefund = 0;
 };
 
@@ -1095,10 +1095,9 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
         if (round > 0 && ghosts && !ghosts->empty())
         {
             // Across the ghost's body, in its radius.
-            static const float kPoints[][3] = {{0.0f, 0.3f, 0.0f},   {0.5f, 0.3f, 0.0f},  {-0.5f, 0.3f, 0.0f},
-                                               {0.0f, 0.3f, 0.5f},   {0.0f, 0.3f, -0.5f}, {0.0f, 1.0f, 0.0f},
-                                               {0.6f, 1.0f, 0.6f},   {-0.6f, 1.0f, -0.6f}, {0.6f, 1.0f, -0.6f},
-                                               {-0.6f, 1.0f, 0.6f}};
+            static const float kPoints[][3] = {
+                {0.0f, 0.3f, 0.0f}, {0.5f, 0.3f, 0.0f}, {-0.5f, 0.3f, 0.0f},  {0.0f, 0.3f, 0.5f},  {0.0f, 0.3f, -0.5f},
+                {0.0f, 1.0f, 0.0f}, {0.6f, 1.0f, 0.6f}, {-0.6f, 1.0f, -0.6f}, {0.6f, 1.0f, -0.6f}, {-0.6f, 1.0f, 0.6f}};
             const size_t count = ghosts->size();
             const Game::Ghost& ghost = *(*ghosts)[tried % count];
             const float* point = kPoints[(tried / count) % std::size(kPoints)];
@@ -1172,10 +1171,10 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
                 float reach = 0.0f;
                 for (const Game::Tile* tile : plan->getTiles())
                     reach = std::max(reach, tileMiddle(*tile).distance(middle) * 1.5f + 1.5f);
-                seen.cowInTheCorral = herd.size() == 1 && corral->getSpeciesName(species) && species == "cow" &&
-                                      Ogre::Vector2(herd[0]->getWorldPosition().x - middle.x,
-                                                    herd[0]->getWorldPosition().z - middle.z)
-                                              .length() < reach;
+                seen.cowInTheCorral =
+                    herd.size() == 1 && corral->getSpeciesName(species) && species == "cow" &&
+                    Ogre::Vector2(herd[0]->getWorldPosition().x - middle.x, herd[0]->getWorldPosition().z - middle.z)
+                            .length() < reach;
             }
             // The herd stands still, so that the ghosts beside it stay where the pointer aims.
             std::vector<Game::Animal*> standing;
@@ -1335,8 +1334,8 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
 struct ManagerInfoPlay
 {
     bool goalsOpened = false;
-    int goals = 0;              ///< the scenario's goals as the window lists them
-    int rowsRight = 0;          ///< each in the row of its kind, with its title and kind
+    int goals = 0;     ///< the scenario's goals as the window lists them
+    int rowsRight = 0; ///< each in the row of its kind, with its title and kind
     bool financeOpened = false;
     bool goalsClosedByFinance = false; ///< one info window at a time
     std::string cashShown;
@@ -1351,9 +1350,8 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     PlayedGame game("managerinfo");
     ManagerInfoPlay seen;
     FarmSteps steps;
-    steps.add("the goals button", [&](FarmTurn& turn) {
-        return turn.settled("status") && turn.clickOrEnd("status", "btn2_goals");
-    });
+    steps.add("the goals button",
+              [&](FarmTurn& turn) { return turn.settled("status") && turn.clickOrEnd("status", "btn2_goals"); });
     steps.add("the goals, then the money button", [&](FarmTurn& turn) {
         if (!turn.settled("tool_manager_goals"))
             return false;
@@ -1427,7 +1425,8 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
             return false;
         const int side = 5;
         const int at = probe++;
-        const Ogre::AxisAlignedBox& box = nodes[static_cast<size_t>(at / (side * side * side)) % nodes.size()]->_getWorldAABB();
+        const Ogre::AxisAlignedBox& box =
+            nodes[static_cast<size_t>(at / (side * side * side)) % nodes.size()]->_getWorldAABB();
         const int cell = at % (side * side * side);
         const Ogre::Vector3 share((0.5f + static_cast<float>(cell % side)) / side,
                                   (0.5f + static_cast<float>(cell / side % side)) / side,
@@ -1461,7 +1460,8 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
                     "indicator preparing interface_icon_bread",
                     "up: " + preparing,
                     "asked: " + TextUtils::translate("win/cooking/canceldialog"),
-                    "closed: " + preparing + ", kitchen ready, no meal", "indicator gone"};
+                    "closed: " + preparing + ", kitchen ready, no meal",
+                    "indicator gone"};
         return kitchen->getState() == Game::Kitchen::KS_READY && kitchen->getDinersLeft() >= 2;
     });
     steps.add("point at the kitchen", pointAtKitchen);
@@ -1490,7 +1490,8 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
     steps.add("cook", [&](PlayFrame& frame) {
         cashBefore = frame.state()->getCash();
         clickGui(frame, "btnt_cokbuy");
-        seen.push_back(cookingWindow(frame) + ", " + (kitchen->getState() == Game::Kitchen::KS_PREPARING ? "preparing " : "not preparing ") +
+        seen.push_back(cookingWindow(frame) + ", " +
+                       (kitchen->getState() == Game::Kitchen::KS_PREPARING ? "preparing " : "not preparing ") +
                        (kitchen->getFood() ? kitchen->getFood()->name : "nothing") + " for " +
                        std::to_string(kitchen->getPortions()) + ", paid " +
                        std::to_string(cashBefore - frame.state()->getCash()));

@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 class PlaybackTemporaryFolder
 {
 public:
-    PlaybackTemporaryFolder()
-        : mRoot(OrvalenTest::makeTempDir("playback"))
-        , mFolder(mRoot + "/tmp")
+    PlaybackTemporaryFolder() : mRoot(OrvalenTest::makeTempDir("playback")), mFolder(mRoot + "/tmp")
     {
         const char* before = std::getenv("TMPDIR");
         if (before)
@@ -119,9 +117,9 @@ TEST(PlaybackDatabase, ACopyThatCantBeMadeIsRefusedAndLeavesNothing)
     struct Case
     {
         const char* what;
-        bool storedIsFolder;    ///< a folder stands where the database is stored
-        bool temporaryIsFile;   ///< TMPDIR names a file
-        const char* message;    ///< how the refusal starts
+        bool storedIsFolder;  ///< a folder stands where the database is stored
+        bool temporaryIsFile; ///< TMPDIR names a file
+        const char* message;  ///< how the refusal starts
     };
     const Case cases[] = {
         {"a folder as the stored database", true, false, "Can't copy the replay's database "},
@@ -181,7 +179,7 @@ TEST(PlaybackDatabase, FoldersThatEndedPlaybacksLeftGoAtTheNextStart)
     };
     const Case cases[] = {
         {"orvalen-replay-" + ended + "-1a2b", kFolder, true},
-        {"orvalen-replay-" + std::to_string(getpid()) + "-3c4d", kFolder, false}, // this process's
+        {"orvalen-replay-" + std::to_string(getpid()) + "-3c4d", kFolder, false},  // this process's
         {"orvalen-replay-" + std::to_string(getppid()) + "-5e6f", kFolder, false}, // a process that runs
         {"orvalen-replay-" + ended + "-7a8b", kLink, false},
         {"orvalen-replay-" + ended + "-9c0d", kFile, false},

@@ -52,7 +52,7 @@ inline void keepStatusPanelAway(Game::Interface& ui)
 /** A standing content of the type on the first free block of tiles of one of the shapes, in their order, or
     null; with an item, that is its choice (a park's kind, say). */
 inline Game::TileContent* standingContent(Game::Farm& farm, Game::TileContentType type,
-                                   const std::vector<std::pair<int, int>>& shapes, const std::string& item = "")
+                                          const std::vector<std::pair<int, int>>& shapes, const std::string& item = "")
 {
     for (const auto& shape : shapes)
         for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())

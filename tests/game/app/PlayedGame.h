@@ -113,8 +113,7 @@ class FrameWatch : public Game::PostFrameListener
 {
 public:
     FrameWatch(Game::AppRoot& root, Game::QuickRun& run, std::function<void(PlayFrame&)> watcher)
-        : mFrame{root, run, 0}
-        , mWatcher(std::move(watcher))
+        : mFrame{root, run, 0}, mWatcher(std::move(watcher))
     {
     }
     void onPostFrame(float) override
@@ -165,9 +164,7 @@ private:
 class PlayedGame
 {
 public:
-    explicit PlayedGame(const std::string& tag)
-        : mFolder(tag)
-        , mTemporary(mFolder.root() + "/tmp")
+    explicit PlayedGame(const std::string& tag) : mFolder(tag), mTemporary(mFolder.root() + "/tmp")
     {
         // The GL library and its driver stay loaded after the engine goes,
         // so that what they keep is not taken for leaks of ours.
@@ -265,11 +262,7 @@ private:
     pointer aimed through the viewport's camera. */
 struct Pointer : PlayerInput
 {
-    explicit Pointer(Game::AppRoot& game)
-        : PlayerInput(game.getInput(), game.getViewport())
-        , root(game)
-    {
-    }
+    explicit Pointer(Game::AppRoot& game) : PlayerInput(game.getInput(), game.getViewport()), root(game) {}
     Game::AppRoot& root;
 };
 
@@ -380,8 +373,8 @@ inline bool isWindowSettled(Game::Interface& ui, const std::string& window)
 inline bool playing(PlayFrame& frame)
 {
     Game::Interface* ui = frame.ui();
-    return frame.farm() && frame.managerTool() && ui && !ui->isModalWindowOpen() &&
-           !ui->isWindowVisible("newseason") && !ui->isMouseOverGui();
+    return frame.farm() && frame.managerTool() && ui && !ui->isModalWindowOpen() && !ui->isWindowVisible("newseason") &&
+           !ui->isMouseOverGui();
 }
 
 /** A step of the player's: the pointer on the point until the game has the
@@ -513,16 +506,17 @@ public:
     };
     using Step = PlayerSteps<FarmTurn>::Step;
 
-    explicit FarmSteps(Tools tools = MANAGER_TOOL, long mostFrames = kStepFrames)
-        : mSteps(mostFrames, 1)
-        , mTools(tools)
+    explicit FarmSteps(Tools tools = MANAGER_TOOL, long mostFrames = kStepFrames) : mSteps(mostFrames, 1), mTools(tools)
     {
     }
 
     void add(const std::string& name, Step step) { mSteps.add(name, std::move(step)); }
     void add(const std::string& name, long mostFrames, Step step) { mSteps.add(name, mostFrames, std::move(step)); }
     /// A step that lets that many frames pass.
-    void wait(const std::string& name, long frames) { mSteps.add(name, frames + 1, PlayerSteps<FarmTurn>::wait(frames)); }
+    void wait(const std::string& name, long frames)
+    {
+        mSteps.add(name, frames + 1, PlayerSteps<FarmTurn>::wait(frames));
+    }
     /// The last step: the run ends.
     void leave()
     {

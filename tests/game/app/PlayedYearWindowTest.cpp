@@ -444,16 +444,17 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
     addFrames(glance, 3, 0.02f);
     game.writeReplay("year", glance);
     bool looked = false;
-    EXPECT_EQ(game.run("quick profiles.db year", [&](PlayFrame& frame) {
-                  Game::ScenarioState* state = frame.state();
-                  if (!state || looked)
-                      return;
-                  looked = true;
-                  EXPECT_EQ(state->getFarmValues().size(), 1u);
-                  EXPECT_EQ(state->getSeasonsPassed(), savedSeasons);
-                  EXPECT_EQ(state->getCash(), savedCash);
-                  frame.root.quit();
-              }),
+    EXPECT_EQ(game.run("quick profiles.db year",
+                       [&](PlayFrame& frame) {
+                           Game::ScenarioState* state = frame.state();
+                           if (!state || looked)
+                               return;
+                           looked = true;
+                           EXPECT_EQ(state->getFarmValues().size(), 1u);
+                           EXPECT_EQ(state->getSeasonsPassed(), savedSeasons);
+                           EXPECT_EQ(state->getCash(), savedCash);
+                           frame.root.quit();
+                       }),
               0);
     EXPECT_TRUE(looked);
     EXPECT_TRUE(OrvalenTest::databaseIsWhole(game.playedDatabase()));
@@ -528,8 +529,9 @@ TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)
                 middle += worker->getPosition2D();
                 ++people;
             }
-            Game::ManagerViewMode& camera = *static_cast<Game::ManagerTool*>(
-                frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))->getStrategyCamera();
+            Game::ManagerViewMode& camera =
+                *static_cast<Game::ManagerTool*>(frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))
+                     ->getStrategyCamera();
             // Held where it is put, wherever the cursor stands.
             camera.setScrollingEnabled(false);
             camera.moveTo(middle / static_cast<float>(people + 1), true);
@@ -613,8 +615,9 @@ TEST(PlayedDay, TheFarmKeepsItsColoursFromTheMorningToBedtime)
             const Ogre::SceneNode* houseNode =
                 frame.root.getSceneManager()->getSceneNode(farm->getScenario().getHouseNodeName());
             const Ogre::Vector3 house = houseNode->_getDerivedPosition();
-            Game::ManagerViewMode& camera = *static_cast<Game::ManagerTool*>(
-                frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))->getStrategyCamera();
+            Game::ManagerViewMode& camera =
+                *static_cast<Game::ManagerTool*>(frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))
+                     ->getStrategyCamera();
             camera.setScrollingEnabled(false);
             camera.moveTo(Ogre::Vector2(house.x, house.z), true);
         }
@@ -649,13 +652,11 @@ TEST(PlayedDay, TheFarmKeepsItsColoursFromTheMorningToBedtime)
     for (const Look& look : looks)
         seen << "frame " << look.frame << ": saturation " << look.saturation << " (" << look.when << ")\n";
     const double morning = looks.front().saturation;
-    const Look& palest = *std::min_element(looks.begin(), looks.end(), [](const Look& a, const Look& b) {
-        return a.saturation < b.saturation;
-    });
+    const Look& palest = *std::min_element(looks.begin(), looks.end(),
+                                           [](const Look& a, const Look& b) { return a.saturation < b.saturation; });
     EXPECT_GT(morning, 30.0) << seen.str();
     EXPECT_GT(palest.saturation, morning * 0.6) << "frame " << palest.frame << "\n" << seen.str();
 }
-
 
 /** The year's statistics window as the player meets it: its widget, what
     of it shows, and its elements clicked through the input service. */
@@ -678,7 +679,8 @@ struct YearWindow
     /// The grade picture's running animation with its number ("g2 a_grade"), or "".
     std::string gradeStep(int grade) const
     {
-        const VelGui::ElementAnimation* running = element("yearend_g" + std::to_string(grade) + "_img")->getCurrentAnimation();
+        const VelGui::ElementAnimation* running =
+            element("yearend_g" + std::to_string(grade) + "_img")->getCurrentAnimation();
         return running ? "g" + std::to_string(grade) + " " + running->name : "";
     }
     /// The pointer put on the middle of the element, then the left button pressed and let go.
@@ -700,7 +702,7 @@ TEST(PlayedYear, TheStatisticsWindowWaitsForTheSaveBeforeItLeadsOnAndContinueRes
 
     std::unique_ptr<DatabaseHold> hold;
     bool opened = false;
-    float clockAfter = -1.0f; ///< the scenario's clock once the window closed; -1 before
+    float clockAfter = -1.0f;   ///< the scenario's clock once the window closed; -1 before
     float frameAtLeadOn = 0.0f; ///< the length of the frames when the buttons came
     bool secondPage = false;
     int heldFrames = 0;

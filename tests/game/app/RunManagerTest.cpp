@@ -130,9 +130,7 @@ class JournalRun : public Game::Run
 {
 public:
     JournalRun(const std::string& name, std::vector<std::string>& journal, const std::string& tag = "")
-        : Run(name, "Section" + name)
-        , mJournal(journal)
-        , mTag(tag.empty() ? name : tag)
+        : Run(name, "Section" + name), mJournal(journal), mTag(tag.empty() ? name : tag)
     {
     }
     ~JournalRun() override { mJournal.push_back("destroyed " + mTag); }

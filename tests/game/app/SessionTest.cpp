@@ -1,6 +1,6 @@
-#include "game/app/SessionManager.h"
-#include "game/app/SessionMainMenu.h"
 #include "game/app/Run.h"
+#include "game/app/SessionMainMenu.h"
+#include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/play/NetRequests.h"
 #include "game/play/Profile.h"
@@ -33,11 +33,7 @@ typedef std::vector<std::string> Calls;
 class LoggingState : public Game::SessionState
 {
 public:
-    LoggingState(const std::string& name, Calls& calls)
-        : SessionState(name)
-        , mCalls(calls)
-    {
-    }
+    LoggingState(const std::string& name, Calls& calls) : SessionState(name), mCalls(calls) {}
     void enter() override { mCalls.push_back("enter " + getName() + (isActive() ? " active" : "")); }
     void leave() override { mCalls.push_back("leave " + getName() + (isActive() ? " active" : "")); }
     void update(float dt) override { mCalls.push_back("update " + getName() + " " + std::to_string(dt)); }
@@ -79,7 +75,7 @@ TEST(SessionManager, ChangesStatesLeavingTheCurrentOneFirst)
     EXPECT_EQ(session.getCurrentState(), nullptr);
     EXPECT_FALSE(session.getState("play")->isActive());
 
-    const Calls expected = {"enter menu active", "update menu 0.250000", "leave menu",       "enter play active",
+    const Calls expected = {"enter menu active", "update menu 0.250000", "leave menu", "enter play active",
                             "leave play",        "enter play active",    "leave play"};
     EXPECT_EQ(calls, expected);
 }
@@ -310,8 +306,7 @@ TEST_F(PlayStateTest, ASavedFarmIsLoadedInsteadOfTheStartingContents)
 {
     giveSave(3);
     enterPlay();
-    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", "loadFarm " + std::string(kSave),
-                            "startSession"}));
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", "loadFarm " + std::string(kSave), "startSession"}));
     EXPECT_TRUE(mpPlayer->findProgress(3)->mHasSave);
 }
 
@@ -337,9 +332,9 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsKeptBesideTheDatabaseDroppedFromItAn
 
     const std::string kept = "damaged-Ann-scenario3-20261217-090502-2.sav";
     const std::string load = "loadFarm " + std::string(kSave);
-    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
-                            "buildFarm Ann 3", "startUpFarm", "startSession",
-                            "showMessage dialog/damagedsave/kept $FILE=" + kept}));
+    EXPECT_EQ(calls,
+              Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface", "buildFarm Ann 3",
+                     "startUpFarm", "startSession", "showMessage dialog/damagedsave/kept $FILE=" + kept}));
     EXPECT_EQ(OrvalenTest::readLines(mDir + "/" + kept), std::vector<std::string>({"22 serialization::archive"}));
     EXPECT_EQ(OrvalenTest::readLines(taken), std::vector<std::string>({"an older one"}));
     EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
@@ -373,14 +368,15 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndSti
     const struct
     {
         const char* what;
-        const char* sql;     ///< what happens to the database first
-        const char* told;    ///< the start of the message's call
-        const char* saved;   ///< the progress row afterwards
+        const char* sql;   ///< what happens to the database first
+        const char* told;  ///< the start of the message's call
+        const char* saved; ///< the progress row afterwards
         const char* logged;
-        bool read;           ///< the row held a save to load
+        bool read; ///< the row held a save to load
     } cases[] = {
-        {"the database does not let the save go", "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
-                                                  "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;",
+        {"the database does not let the save go",
+         "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
+         "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;",
          "showMessage dialog/damagedsave/kept $FILE=damaged-Ann-scenario3-", "3|1", "can't be dropped from ", true},
         {"the record's save is not in the row", "UPDATE progress SET serialized = NULL",
          "showMessage dialog/damagedsave/notkept", "3|0", "stays in ", false},
@@ -395,8 +391,8 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndSti
         calls.clear();
         enterPlay();
 
-        Calls setUp = {"createInterface", "buildFarm Ann 3", "tearDown", "createInterface",
-                       "buildFarm Ann 3", "startUpFarm", "startSession"};
+        Calls setUp = {"createInterface", "buildFarm Ann 3", "tearDown",    "createInterface",
+                       "buildFarm Ann 3", "startUpFarm",     "startSession"};
         if (c.read)
             setUp.insert(setUp.begin() + 2, "loadFarm " + std::string(kSave));
         ASSERT_EQ(calls.size(), setUp.size() + 1);
@@ -463,7 +459,8 @@ TEST_F(PlayStateTest, ProfilesAnotherProgramHoldsAreNoDamagedSaveThePlayerGoesBa
         EXPECT_FALSE(told->mFailedToStart);
         EXPECT_EQ(told->mScenarioId, 3);
         EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The profiles can't be read; scenario 3 is "
-                                "left as it is stored: " + mDbPath + ": database is locked"));
+                                "left as it is stored: " +
+                                mDbPath + ": database is locked"));
         held.reset();
 
         // The save stays, in the database and in the record, and is not taken for a damaged one.
@@ -640,13 +637,16 @@ TEST_F(PlayStateTest, ReplaysArePlayedOrRecordedUnderPlainNamesOnly)
         std::string message;
     };
     const Refusal refusals[] = {
-        {"../spring", "profiles.db", false, "the replay name must be a plain file name, without a folder or \"..\": "
-                                            "\"../spring\""},
+        {"../spring", "profiles.db", false,
+         "the replay name must be a plain file name, without a folder or \"..\": "
+         "\"../spring\""},
         {"..", "profiles.db", true, "the replay name must be a plain file name, without a folder or \"..\": \"..\""},
-        {"spring", "../profiles.db", true, "the profile database name must be a plain file name, without a folder or "
-                                           "\"..\": \"../profiles.db\""},
-        {"spring", "dbs\\profiles.db", true, "the profile database name must be a plain file name, without a folder "
-                                             "or \"..\": \"dbs\\profiles.db\""},
+        {"spring", "../profiles.db", true,
+         "the profile database name must be a plain file name, without a folder or "
+         "\"..\": \"../profiles.db\""},
+        {"spring", "dbs\\profiles.db", true,
+         "the profile database name must be a plain file name, without a folder "
+         "or \"..\": \"dbs\\profiles.db\""},
     };
     for (const Refusal& r : refusals)
     {
@@ -726,16 +726,15 @@ TEST_F(SessionRunTest, AProfileWhoseRecentScenarioIsNoScenarioStartsAsOnAFirstSt
 {
     struct Case
     {
-        int recent;     ///< the profile row's recent scenario
-        int played;     ///< what the player plays
-        bool warned;    ///< the start is logged as a warning
+        int recent;  ///< the profile row's recent scenario
+        int played;  ///< what the player plays
+        bool warned; ///< the start is logged as a warning
     };
     const Case cases[] = {
-        {11, 1, true},   // beyond the design database's scenarios
-        {99, 1, true},   // the last id below the custom ones
-        {10, 10, false}, // the design database's last scenario
-        {101, 101, false},
-        {150, 150, false}, // every id from 100 on is built as a custom scenario
+        {11, 1, true},                        // beyond the design database's scenarios
+        {99, 1, true},                        // the last id below the custom ones
+        {10, 10, false},                      // the design database's last scenario
+        {101, 101, false}, {150, 150, false}, // every id from 100 on is built as a custom scenario
     };
     for (const Case& c : cases)
     {
@@ -743,12 +742,14 @@ TEST_F(SessionRunTest, AProfileWhoseRecentScenarioIsNoScenarioStartsAsOnAFirstSt
         connect();
         ProfileTest::runSql(mDbPath, "DELETE FROM profiles; DELETE FROM progress; "
                                      "INSERT INTO profiles (name, rank_points, id_rank, id_scenario, last_session) "
-                                     "VALUES ('Ann', 0, 1, " + std::to_string(c.recent) + ", 1)");
+                                     "VALUES ('Ann', 0, 1, " +
+                                         std::to_string(c.recent) + ", 1)");
         Game::Profile& player = Game::SessionRun::activatePlayer(connect());
         EXPECT_EQ(player.getName(), "Ann");
         EXPECT_EQ(player.getRecentScenarioId(), c.played);
         EXPECT_EQ(logContains("[warning] class Game::SessionRun: " + mDbPath + ": the recent scenario " +
-                              std::to_string(c.recent) + " of profile \"Ann\" is not a scenario of the game; the "
+                              std::to_string(c.recent) +
+                              " of profile \"Ann\" is not a scenario of the game; the "
                               "profile starts as on a first start, with scenario 1"),
                   c.warned);
     }

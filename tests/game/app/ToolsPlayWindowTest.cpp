@@ -147,7 +147,7 @@ Game::PlanTool* activePlanTool(PlayFrame& frame)
     Game::EnginePlayServices* services = frame.services();
     Game::Interface* ui = services ? services->getInterface() : nullptr;
     return ui && ui->getActiveToolType() == Game::TM_PLAN ? static_cast<Game::PlanTool*>(ui->getToolMode(Game::TM_PLAN))
-                                                         : nullptr;
+                                                          : nullptr;
 }
 
 /** Two free tiles side by side in the plan tool's current area, both in the
@@ -160,7 +160,8 @@ std::vector<Game::Tile*> freePairInView(const Game::PlanTool& tool, const Pointe
     const auto usable = [&](const Game::Tile* tile) {
         const Ogre::Vector2 at = pointer.pixel(tile->getNode()->_getDerivedPosition());
         const float margin = 0.1f * static_cast<float>(pointer.height());
-        return !tile->getPlan() && at.x > margin && at.y > margin && at.x < static_cast<float>(pointer.width()) - margin &&
+        return !tile->getPlan() && at.x > margin && at.y > margin &&
+               at.x < static_cast<float>(pointer.width()) - margin &&
                at.y < static_cast<float>(pointer.height()) - margin;
     };
     std::vector<Game::Tile*> best;
@@ -255,7 +256,8 @@ TEST(PlanToolPlay, AFieldDrawnByDragIsPaidPutAndWorkedOnEscapeDropsADrawingAndRe
         Game::PlanTool& tool = *activePlanTool(frame);
         Pointer pointer{frame.root};
         const Ogre::Camera& camera = *frame.root.getViewport()->getCamera();
-        const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(tool.getCurrentArea()->getFieldSet()->getTiles());
+        const Ogre::Vector3 middle =
+            Game::TileContentPlan::getTilesCenter(tool.getCurrentArea()->getFieldSet()->getTiles());
         eyeAboveArea = camera.getDerivedPosition().y - middle.y;
         const Ogre::Vector2 at = pointer.pixel(middle);
         areaMiddleInView = (camera.getViewMatrix() * middle).z < 0.0f && at.x >= 0.0f && at.y >= 0.0f &&
@@ -428,25 +430,24 @@ TEST(PlanToolPlay, AFieldDrawnByDragIsPaidPutAndWorkedOnEscapeDropsADrawingAndRe
     EXPECT_FALSE(OrvalenTest::contains(game.runLog(), "No product icon model")) << game.runLog();
 }
 
-
 /// What the prop play below saw at each step.
 struct PropPlay
 {
     Game::Prop* firstBucket = nullptr;
-    bool firstTaken = false;        ///< the click on the well's bucket gave the prop tool the bucket
-    std::string panelName;          ///< what the prop tool's panel named the bucket in hand
-    std::string bucketName;         ///< the bucket's name in the game's language
-    bool panelClosed = false;       ///< the panel went with the tool
-    bool placeHinted = false;       ///< the free place said where to put it
-    bool firstPut = false;          ///< on the free place, the manager tool back
-    bool restocked = false;         ///< the well hung a new bucket
+    bool firstTaken = false;  ///< the click on the well's bucket gave the prop tool the bucket
+    std::string panelName;    ///< what the prop tool's panel named the bucket in hand
+    std::string bucketName;   ///< the bucket's name in the game's language
+    bool panelClosed = false; ///< the panel went with the tool
+    bool placeHinted = false; ///< the free place said where to put it
+    bool firstPut = false;    ///< on the free place, the manager tool back
+    bool restocked = false;   ///< the well hung a new bucket
     Game::Prop* secondBucket = nullptr;
-    bool groundReturned = false;    ///< a click off the places hung it back on the well
-    bool f12Ignored = false;        ///< F12 left the prop tool as it was
+    bool groundReturned = false; ///< a click off the places hung it back on the well
+    bool f12Ignored = false;     ///< F12 left the prop tool as it was
     Game::Prop* thirdBucket = nullptr;
     bool seasonChanged = false;
-    bool backOnWell = false;        ///< the season's start brought the manager tool and the bucket home
-    bool heldBucketKept = false;    ///< no bucket was lost or made by the season's start
+    bool backOnWell = false;     ///< the season's start brought the manager tool and the bucket home
+    bool heldBucketKept = false; ///< no bucket was lost or made by the season's start
 };
 
 TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOneInHand)
@@ -534,8 +535,8 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
             return false;
         seen.placeHinted = propTool(frame)->getPlaceHint().getText() == TextUtils::translate("hint/placeit");
         Pointer{frame.root}.click();
-        seen.firstPut = interfaceOf(frame).getActiveToolType() == Game::TM_MANAGER &&
-                        seen.firstBucket->getPlace() == freePlace;
+        seen.firstPut =
+            interfaceOf(frame).getActiveToolType() == Game::TM_MANAGER && seen.firstBucket->getPlace() == freePlace;
         Game::Prop* hung = wellOf(frame)->getStackedBucket();
         seen.restocked = hung && hung != seen.firstBucket;
         seen.panelClosed = !interfaceOf(frame).isWindowVisible(Game::PropTool::kPanel);
@@ -558,8 +559,7 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
             return false;
         Pointer{frame.root}.click();
         seen.groundReturned = interfaceOf(frame).getActiveToolType() == Game::TM_MANAGER &&
-                              wellOf(frame)->getStackedBucket() == seen.secondBucket &&
-                              !seen.secondBucket->getPlace();
+                              wellOf(frame)->getStackedBucket() == seen.secondBucket && !seen.secondBucket->getPlace();
         return toWell(frame);
     });
     steps.add("take it once more", [&](PlayFrame& frame) {
@@ -696,14 +696,14 @@ bool lookDownAt(PlayFrame& frame, Game::AnimalMoverTool* mover, const Ogre::Vect
 /// What the mover did with two cows lifted out of one corral and put into another.
 struct MoverDropPlay
 {
-    Game::Animal* held = nullptr;     ///< the cow handed over by the manager tool
-    int heldAfterClick = 0;           ///< after the second cow was clicked in the mover
-    bool firstInTarget = false;       ///< the first dropped stands in the target corral
+    Game::Animal* held = nullptr; ///< the cow handed over by the manager tool
+    int heldAfterClick = 0;       ///< after the second cow was clicked in the mover
+    bool firstInTarget = false;   ///< the first dropped stands in the target corral
     int heldAfterFirstDrop = -1;
     int toolAfterFirstDrop = -1;
     bool secondInTarget = false;
     int toolAfterLastDrop = -1;
-    bool walked = false;              ///< the first moved off its drop point inside the target
+    bool walked = false; ///< the first moved off its drop point inside the target
 };
 
 TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDropGoesBackToTheManagerTool)
@@ -830,11 +830,11 @@ TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFa
 
     Game::Corral* corral = nullptr;
     Game::Animal* cow = nullptr;
-    bool held = false;         ///< the mover held the cow through summer
-    bool valued = false;       ///< the year was valued (its save under way or done)
-    bool homeAtSave = false;   ///< the cow stood in its corral again when the year was saved
+    bool held = false;       ///< the mover held the cow through summer
+    bool valued = false;     ///< the year was valued (its save under way or done)
+    bool homeAtSave = false; ///< the cow stood in its corral again when the year was saved
     int toolAtSave = -1;
-    int animalsBefore = -1;    ///< kept on the farm as the cow was handed to the mover
+    int animalsBefore = -1; ///< kept on the farm as the cow was handed to the mover
     int animalsAtSave = -1;
     // The year's replay runs out before a step could wait longer.
     FarmSteps steps(FarmSteps::ANY_TOOL, kPlayedFrames);
@@ -894,12 +894,13 @@ TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFa
     addFrames(glance, 3, 0.02f);
     game.writeReplay("year", glance);
     int loaded = -1;
-    EXPECT_EQ(game.run("quick profiles.db year", [&](PlayFrame& frame) {
-                  if (!frame.state() || loaded >= 0)
-                      return;
-                  loaded = keptAnimals();
-                  frame.root.quit();
-              }),
+    EXPECT_EQ(game.run("quick profiles.db year",
+                       [&](PlayFrame& frame) {
+                           if (!frame.state() || loaded >= 0)
+                               return;
+                           loaded = keptAnimals();
+                           frame.root.quit();
+                       }),
               0);
     EXPECT_GE(animalsAtSave, animalsBefore) << "no animal was lost in hand";
     EXPECT_EQ(loaded, animalsAtSave);
@@ -908,21 +909,21 @@ TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFa
 /// What the mover's panel showed and did for two cows held, a "no", a "yes", and a cow still held at the end.
 struct MoverSalePlay
 {
-    std::vector<int> cells;          ///< the panel's codes with both cows held
-    bool cellsShown = false;         ///< the first two cells visible, the third not
-    std::string value;               ///< the value shown
-    int price = 0;                   ///< what both cows sell for
-    std::string closePicture;        ///< the close button's picture with cows held
+    std::vector<int> cells;   ///< the panel's codes with both cows held
+    bool cellsShown = false;  ///< the first two cells visible, the third not
+    std::string value;        ///< the value shown
+    int price = 0;            ///< what both cows sell for
+    std::string closePicture; ///< the close button's picture with cows held
     std::string question;
-    std::string expectedQuestion;    ///< in the game's language
+    std::string expectedQuestion; ///< in the game's language
     std::string cursorAfterNo;
     int heldAfterNo = -1;
     int toolAfterNo = -1;
-    int earned = -1;                 ///< the cash the "yes" brought
+    int earned = -1; ///< the cash the "yes" brought
     int heldAfterYes = -1;
     int toolAfterYes = -1;
-    int cowsLeft = -1;               ///< in the corral they were lifted from
-    bool heldAtTheEnd = false;       ///< a third cow in hand as play ends
+    int cowsLeft = -1;         ///< in the corral they were lifted from
+    bool heldAtTheEnd = false; ///< a third cow in hand as play ends
 };
 
 TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsTheToolPicking)
@@ -1086,23 +1087,23 @@ int spotsMarkedOnScreen(Game::AppRoot& root, const Game::FlowerToolHelpers& mark
 /// What the flower tool showed and did, from the click on a bed to its close button.
 struct FlowerPlay
 {
-    std::string hoverCursor;      ///< the cursor's state over the bed before the click
-    std::string hoverHint;        ///< the hint's text then
+    std::string hoverCursor; ///< the cursor's state over the bed before the click
+    std::string hoverHint;   ///< the hint's text then
     std::string expectedHoverHint;
-    bool opened = false;          ///< the click on the bed switched to the flower tool
-    bool atTheBed = false;        ///< at the bed clicked
-    bool frozen = false;          ///< the farm's time stands while the tool is active
-    int spots = -1;               ///< the bed's spots, all free when the tool arrives
-    int spotsMarked = -1;         ///< those whose marker the window shows over the ground
-    bool catalogOpened = false;   ///< by the click on an empty pack
-    std::string packText;         ///< the first pack's count after the purchase
+    bool opened = false;        ///< the click on the bed switched to the flower tool
+    bool atTheBed = false;      ///< at the bed clicked
+    bool frozen = false;        ///< the farm's time stands while the tool is active
+    int spots = -1;             ///< the bed's spots, all free when the tool arrives
+    int spotsMarked = -1;       ///< those whose marker the window shows over the ground
+    bool catalogOpened = false; ///< by the click on an empty pack
+    std::string packText;       ///< the first pack's count after the purchase
     std::string packPicture;
     int flowersBefore = -1;
     int flowersAfter = -1;
-    bool planted = false;         ///< the spot clicked holds a full-grown flower
+    bool planted = false;           ///< the spot clicked holds a full-grown flower
     bool nextShowsOtherBed = false; ///< the next arrow moved on to another bed, with a marker on each spot
     bool previousShowsBed = false;  ///< the previous arrow came back, the bed shown one model at a time
-    bool batchedAfter = false;    ///< the bed is batched again after leaving
+    bool batchedAfter = false;      ///< the bed is batched again after leaving
     int toolAfterClose = -1;
     bool frozenAfterClose = true;
 };
@@ -1118,10 +1119,10 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
     PlaySteps steps{2 * kStepFrames};
     int tries = 0;
     auto ui = [](PlayFrame& frame) -> Game::Interface& { return *frame.services()->getInterface(); };
-    auto flowerTool = [&](PlayFrame& frame) { return static_cast<Game::FlowerTool*>(ui(frame).getToolMode(Game::TM_FLOWER)); };
-    auto bedPoint = [&]() {
-        return Ogre::Vector3(bed->getPosition().x, bed->getBedHeight(), bed->getPosition().y);
+    auto flowerTool = [&](PlayFrame& frame) {
+        return static_cast<Game::FlowerTool*>(ui(frame).getToolMode(Game::TM_FLOWER));
     };
+    auto bedPoint = [&]() { return Ogre::Vector3(bed->getPosition().x, bed->getBedHeight(), bed->getPosition().y); };
     steps.add("look at a bed", [&](PlayFrame& frame) {
         Game::ManagerTool* tool = frame.managerTool();
         if (!frame.farm() || !tool)
@@ -1186,7 +1187,8 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
         seen.catalogOpened = true;
         auto* catalog = dynamic_cast<Game::CatalogWidget*>(ui(frame).findWidget("catalog"));
         const int slot = catalog ? catalogSlotOf(*catalog, "rose_red") : -1;
-        if (slot < 0 || !clickWindowElement(Pointer{frame.root}, ui(frame), "catalog", "cat_slot" + std::to_string(slot + 1)))
+        if (slot < 0 ||
+            !clickWindowElement(Pointer{frame.root}, ui(frame), "catalog", "cat_slot" + std::to_string(slot + 1)))
         {
             frame.root.quit();
             return false;
@@ -1235,9 +1237,9 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
         const Game::FlowerTool* tool = flowerTool(frame);
         const Game::FlowerBed* other = tool->getCurrentFlowerBed();
         const Game::FlowerToolHelpers& markers = tool->getHelpers();
-        seen.nextShowsOtherBed = other && other != bed && bed->isBatched() &&
-                                 markers.countShown("empty") + markers.countShown("occupied") ==
-                                     static_cast<int>(other->getSpots().size());
+        seen.nextShowsOtherBed =
+            other && other != bed && bed->isBatched() &&
+            markers.countShown("empty") + markers.countShown("occupied") == static_cast<int>(other->getSpots().size());
         return true;
     });
     steps.add("previous bed", [&](PlayFrame& frame) {

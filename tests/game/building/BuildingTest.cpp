@@ -108,7 +108,6 @@ protected:
         WorkerScene::TearDown();
     }
 
-
     /// The farm's work manager in place of the fixture's, making the farm's kitchen.
     void giveFarmAWorkManager()
     {
@@ -121,8 +120,8 @@ protected:
     Building* build(const std::string& modelName = "farmhouse", const Vector3& at = Vector3::ZERO,
                     const Ogre::Degree& yaw = Ogre::Degree(0))
     {
-        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
-            at, Ogre::Quaternion(Ogre::Radian(yaw), Vector3::UNIT_Y));
+        Ogre::SceneNode* node =
+            mScene->getRootSceneNode()->createChildSceneNode(at, Ogre::Quaternion(Ogre::Radian(yaw), Vector3::UNIT_Y));
         Building* building = new Building;
         farm.setBuilding(building);
         building->setFarm(&farm);
@@ -160,10 +159,7 @@ protected:
         site->step();
     }
 
-    static std::string nodeName(const Game::Model* model, const std::string& name)
-    {
-        return model->getName() + name;
-    }
+    static std::string nodeName(const Game::Model* model, const std::string& name) { return model->getName() + name; }
 
     Game::FarmServices farm;
     WorkTest::RecordingHouseScenario scenario;
@@ -211,8 +207,8 @@ TEST_P(BuildingLayout, ListsEachStateOnceInTheOrderOfFirstUse)
 {
     OrvalenTest::ResourceFolder folder("building_layout");
     const LayoutCase& layout = GetParam();
-    folder.write("testhouse.xml",
-                 std::string("<layout><unknown/><upgradeentry x='1'/><upgrades>") + layout.rows + "</upgrades></layout>");
+    folder.write("testhouse.xml", std::string("<layout><unknown/><upgradeentry x='1'/><upgrades>") + layout.rows +
+                                      "</upgrades></layout>");
     folder.write("testhouse_k1.model", kBellModel);
     folder.write("testhouse_k2.model", kBellModel);
     Building* building = build("testhouse");
@@ -329,14 +325,15 @@ TEST_F(BuildingScene, ABrokenLayoutIsRefusedNamingTheFile)
 TEST_F(BuildingScene, AnUpgradeEntryThatNoPathReachesIsRefusedOnTheFarm)
 {
     OrvalenTest::ResourceFolder folder("building_entry");
-    const std::string rows = "<upgrades><r house='h1' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='s'/>"
-                             "<r house='h2' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>";
+    const std::string rows =
+        "<upgrades><r house='h1' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='s'/>"
+        "<r house='h2' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>";
     folder.write("farhouse.xml", "<layout><upgradeentry x='900' y='0' z='900'/>" + rows);
     folder.write("farhouse_k1.model", kBellModel);
     loadBundledFarm();
     farm.setNavGraph(&mpTerrain->getNavGraph());
-    Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
-        Vector3(kFarmhouse.x, groundHeight(kFarmhouse), kFarmhouse.y));
+    Ogre::SceneNode* node =
+        mScene->getRootSceneNode()->createChildSceneNode(Vector3(kFarmhouse.x, groundHeight(kFarmhouse), kFarmhouse.y));
     Building building;
     building.setFarm(&farm);
     building.setNode(node);
@@ -348,8 +345,9 @@ TEST_F(BuildingScene, AnUpgradeEntryThatNoPathReachesIsRefusedOnTheFarm)
     }
     catch (const QOR::Exception& error)
     {
-        EXPECT_NE(std::string(error.what()).find("Farmhouse upgrade entry with no path or road nearer than 5: farhouse.xml"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what()).find("Farmhouse upgrade entry with no path or road nearer than 5: farhouse.xml"),
+            std::string::npos)
             << error.what();
     }
     EXPECT_TRUE(building.getUpgradeRows().empty());
@@ -420,8 +418,7 @@ TEST_F(BuildingScene, TheLastLevelHasNoSiteAndKeepsTheHouseUnderItsAddOn)
     EXPECT_EQ(house->getCurrentModels()[0], house->getCurrentModel());
     EXPECT_EQ(house->getPickNodes().size(), 2u) << "the main model's and the porch's";
     EXPECT_EQ(building->getPart(1)->getCurrentLevel(), 2);
-    EXPECT_NE(building->getPart(1)->getCurrentModel()->getNode("table_kitchen2", true, Game::Model::NM_EXACT),
-              nullptr);
+    EXPECT_NE(building->getPart(1)->getCurrentModel()->getNode("table_kitchen2", true, Game::Model::NM_EXACT), nullptr);
 }
 
 TEST_F(BuildingScene, TheReplacedMainModelFadesOutAndGoes)
@@ -448,10 +445,9 @@ TEST_F(BuildingScene, DoorsGoWithTheModelTheyHangOn)
                                   "</upgrades></layout>");
     const std::string house = "<scene formatVersion='1.0'><nodes>"
                               "<node name='pick'><entity name='body' meshFile='farmhouse_house1.mesh'/></node>";
-    folder.write("doorhouse_a.model", house +
-                                          "<node name='door_left'><position x='-3' y='0' z='1'/>"
-                                          "<entity name='leaf' meshFile='farmhouse_door.mesh'/></node>"
-                                          "</nodes></scene>");
+    folder.write("doorhouse_a.model", house + "<node name='door_left'><position x='-3' y='0' z='1'/>"
+                                              "<entity name='leaf' meshFile='farmhouse_door.mesh'/></node>"
+                                              "</nodes></scene>");
     folder.write("doorhouse_b.model", house + "</nodes></scene>");
     folder.write("doorhouse_k.model", "<scene formatVersion='1.0'><nodes><node name='bell'>"
                                       "<entity name='bell' meshFile='farmhouse_bell.mesh'/></node></nodes></scene>");
@@ -709,8 +705,7 @@ TEST_F(BuildingScene, AFinishedWorkSpotsTimberFadesAwayAndStaysHiddenOnResume)
     building->setLevel(0);
     building->upgrade(1);
     Game::Job* job = building->getWorkplace()->getJob();
-    Ogre::Entity* timber =
-        mScene->getEntity(nodeName(building->getUpgradeModel(), "timber2"));
+    Ogre::Entity* timber = mScene->getEntity(nodeName(building->getUpgradeModel(), "timber2"));
     ASSERT_TRUE(timber->isVisible());
     job->getActivities()[1]->finish();
     building->getWorkplace()->step();

@@ -85,8 +85,8 @@ protected:
         mSign->attachObject(mScene->createEntity("misc_laborersign.mesh"));
         for (int spot = 1; spot <= 3; ++spot)
         {
-            Ogre::SceneNode* node = root->createChildSceneNode("guest_" + std::to_string(spot),
-                                                               Ogre::Vector3(2.0f * spot, 0.0f, 8.0f));
+            Ogre::SceneNode* node =
+                root->createChildSceneNode("guest_" + std::to_string(spot), Ogre::Vector3(2.0f * spot, 0.0f, 8.0f));
             node->yaw(Ogre::Degree(90.0f * spot));
             mSpots.push_back(node);
         }
@@ -117,10 +117,7 @@ protected:
         return nullptr;
     }
 
-    bool signShows() const
-    {
-        return static_cast<Ogre::Entity*>(mSign->getAttachedObject(0))->isVisible();
-    }
+    bool signShows() const { return static_cast<Ogre::Entity*>(mSign->getAttachedObject(0))->isVisible(); }
 
     /// What the executor does with a guest it hires: it takes the traits, and the worker the figure.
     std::unique_ptr<Game::CharacterTraits> hire(Guest* guest)

@@ -39,8 +39,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <list>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,7 +159,6 @@ protected:
         effects->loadTemplates(dir + "effects.xml");
     }
 
-
     /// A hand of the farm with the cooking level, at the farm's west entrance.
     Worker* hire(int cookingLevel)
     {
@@ -208,9 +207,9 @@ protected:
     std::unique_ptr<Game::EffectManager> effects;
     std::unique_ptr<Game::FarmServices> farm;
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
-    Game::Building* house = nullptr;       ///< owned by the farm
-    Kitchen* kitchen = nullptr;            ///< owned by the farm's work manager
-    Game::Workplace* cooking = nullptr;    ///< owned by the farm's work manager
+    Game::Building* house = nullptr;        ///< owned by the farm
+    Kitchen* kitchen = nullptr;             ///< owned by the farm's work manager
+    Game::Workplace* cooking = nullptr;     ///< owned by the farm's work manager
     Game::PropPlace* eatingPlace = nullptr; ///< owned by the prop manager
 };
 
@@ -240,7 +239,8 @@ TEST_F(KitchenFarm, AMealIsCookedStackedServedAndEatenPortionByPortion)
     // The plates stand on the kitchen table of the house level, the odd one at the bottom.
     Prop* stackProp = farm->getPropManager()->findProp("food_stack");
     ASSERT_NE(stackProp, nullptr);
-    Ogre::SceneNode* table = house->getPart(1)->getCurrentModel()->getNode("table_kitchen1", true, Game::Model::NM_EXACT);
+    Ogre::SceneNode* table =
+        house->getPart(1)->getCurrentModel()->getNode("table_kitchen1", true, Game::Model::NM_EXACT);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(stackProp->getNode()->_getDerivedPosition().positionEquals(table->_getDerivedPosition(), 1e-3f));
     auto* stack = controllerOf<Game::PropFoodStack>(stackProp);
@@ -431,8 +431,8 @@ TEST_F(KitchenFarm, AnUpgradedKitchenMovesTheStackedPlatesToItsNewTable)
     ASSERT_EQ(stacks.size(), 1u) << "the old stack is gone";
     auto* stack = controllerOf<Game::PropFoodStack>(stacks.front());
     EXPECT_EQ(stack->getPlates(), plates) << "every plate, in its order";
-    Ogre::SceneNode* table = part->getCurrentModel()->getNode(
-        "table_kitchen" + std::to_string(part->getCurrentLevel()), true, Game::Model::NM_EXACT);
+    Ogre::SceneNode* table = part->getCurrentModel()->getNode("table_kitchen" + std::to_string(part->getCurrentLevel()),
+                                                              true, Game::Model::NM_EXACT);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(stacks.front()->getNode()->_getDerivedPosition().positionEquals(table->_getDerivedPosition(), 1e-3f));
     EXPECT_TRUE(tickUntil([&] { return part->getFadingModelCount() == 0; }, 10.0f)) << "the old kitchen faded out";

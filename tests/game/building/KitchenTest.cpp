@@ -398,9 +398,9 @@ TEST_F(KitchenTest, AFinishedMealIsAnnouncedFinishesTheJobAndCountsTheDinersDown
     struct Case
     {
         const char* name;
-        int cooking;        ///< 0: no cooking stage
+        int cooking; ///< 0: no cooking stage
         int diners;
-        bool smokeAfter;    ///< diners are left: the idle smoke shows
+        bool smokeAfter; ///< diners are left: the idle smoke shows
     };
     const std::vector<Case> cases = {
         {"diners left", 2, 6, true},

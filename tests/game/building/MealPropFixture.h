@@ -90,10 +90,7 @@ protected:
     }
 
     /// The engine without a renderer reads no scripts: the props' materials are made by name.
-    static void createMealMaterials()
-    {
-        OrvalenTest::makeMaterialsOf("models/misc/misc_mealprops.material");
-    }
+    static void createMealMaterials() { OrvalenTest::makeMaterialsOf("models/misc/misc_mealprops.material"); }
 
     void startEffects()
     {
@@ -128,8 +125,8 @@ protected:
     /// A place of the type on a node of its own at the ground point, with a workplace of its own.
     Game::PropPlace* placeWithWorkplace(int type, const Ogre::Vector2& at = Ogre::Vector2::ZERO)
     {
-        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
-            Ogre::Vector3(at.x, groundHeight(at), at.y));
+        Ogre::SceneNode* node =
+            mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(at.x, groundHeight(at), at.y));
         mPlaceNodes.push_back(node);
         Game::PropPlace* place = props().addPropPlace(type, node);
         Game::Workplace* wp = mpWork->createWorkplace(Game::Workplace::WT_PROP, nullptr);
@@ -163,7 +160,7 @@ protected:
     std::unique_ptr<Game::EffectManager> mpEffects;
     std::vector<Ogre::SceneNode*> mPlaceNodes;
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits; ///< of the workers the farm's work manager made
-    double mNow = 0.0; ///< the silent sound device's clock
+    double mNow = 0.0;                                           ///< the silent sound device's clock
 };
 
 } // namespace WorkTest

@@ -79,7 +79,8 @@ protected:
         Game::PropManager& props = *farm->getPropManager();
         const Vector3 at(kPlace.x, groundHeight(kPlace), kPlace.y);
         place = props.addPropPlace(Game::PPT_PARK, mScene->getRootSceneNode()->createChildSceneNode(at));
-        site = props.registerPlace(place, true, mScene->getRootSceneNode()->createChildSceneNode(at + Vector3(0, 2, 0)));
+        site =
+            props.registerPlace(place, true, mScene->getRootSceneNode()->createChildSceneNode(at + Vector3(0, 2, 0)));
         bucketProp = props.createProp("bucket", nullptr);
         bucketProp->removeFromPlace(); // off the well, full
         bucketProp->place(place);
@@ -178,9 +179,9 @@ TEST_F(PropFarm, TheFarmIsTornDownWhileAWorkerDrinks)
 
     EXPECT_EQ(farm->getPropManager(), nullptr);
     EXPECT_EQ(farm->getWorkManager(), nullptr);
-    EXPECT_NE(std::find(picking.hoverCleared.begin(), picking.hoverCleared.end(),
-                        static_cast<Game::ActiveEntity*>(place)),
-              picking.hoverCleared.end());
+    EXPECT_NE(
+        std::find(picking.hoverCleared.begin(), picking.hoverCleared.end(), static_cast<Game::ActiveEntity*>(place)),
+        picking.hoverCleared.end());
     farm->teardown();
 }
 

@@ -13,8 +13,8 @@
 #include "game/work/Workplace.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/game/work/JobFixture.h"
-#include "tests/support/NullTexture.h"
 #include "tests/game/work/WorkFixture.h"
+#include "tests/support/NullTexture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 

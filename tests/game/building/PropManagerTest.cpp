@@ -125,8 +125,8 @@ TEST_F(PropManagerTest, FreePlacesOfTheMaskShowTheirMarkers)
         std::vector<bool> enabled; ///< eating, baby, free park, taken park
     };
     const Case cases[] = {
-        {5, {true, false, true, false}}, // a plate: the eating place and park places
-        {6, {false, true, true, false}}, // a cradle
+        {5, {true, false, true, false}},  // a plate: the eating place and park places
+        {6, {false, true, true, false}},  // a cradle
         {4, {false, false, true, false}}, // a bucket
     };
     for (const Case& c : cases)
@@ -226,10 +226,10 @@ TEST_F(PropManagerTest, APlaceRegisteredWithoutTheFlagGetsAnEntryOnEachSideThatR
 {
     // The place stands at (30, 30) turned a quarter: its candidates lie 1.5 away on the four sides.
     PropPlace* place = props().addPropPlace(Game::PPT_EATING, nodeAt(Vector3(30, 0, 30), 90.0f));
-    pathNode(Vector2(32.5f, 30));   // 1.0 from the candidate east
-    pathNode(Vector2(30, 27.0f));   // 1.5 from the candidate north: not closer
+    pathNode(Vector2(32.5f, 30)); // 1.0 from the candidate east
+    pathNode(Vector2(30, 27.0f)); // 1.5 from the candidate north: not closer
     Game::NavNode* road = new Game::NavNode(Vector2(28.0f, 30), Game::NNK_ROAD);
-    terrain->addNavNode(road);       // 0.5 from the candidate west
+    terrain->addNavNode(road);                       // 0.5 from the candidate west
     pathNode(Vector2(30, 31.6f))->setEnabled(false); // still joined: being disabled is not being away
 
     Workplace* wp = props().registerPlace(place, false, nullptr)->getWorkplace();
@@ -240,9 +240,9 @@ TEST_F(PropManagerTest, APlaceRegisteredWithoutTheFlagGetsAnEntryOnEachSideThatR
     ASSERT_EQ(entries.size(), 3u);
     const std::vector<Vector2> expected = {Vector2(30, 31.5f), Vector2(31.5f, 30), Vector2(28.5f, 30)};
     for (const Vector2& point : expected)
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                                [&](const Vector2& e) { return e.positionEquals(point, 1e-4f); }))
-            << point;
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Vector2& e) {
+            return e.positionEquals(point, 1e-4f);
+        })) << point;
     EXPECT_EQ(road->numLinks(), 1u);
 }
 

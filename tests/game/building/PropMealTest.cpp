@@ -79,9 +79,9 @@ TEST_F(PropMeal, PlateVisualTakesTheMealEntitiesBySlotAndWearsTheMealOfThePopula
         int slot; ///< 0: not a meal entity
     };
     const Case cases[] = {
-        {"dish1", "misc_foodplate_meal.mesh", 1},  {"dish4", "misc_foodplate_meal.mesh", 4},
-        {"dish3", "misc_foodplate_meal.mesh", 3},  {"dish5", "misc_foodplate_meal.mesh", 0},
-        {"dish0", "misc_foodplate_meal.mesh", 0},  {"dish", "misc_foodplate_meal.mesh", 0},
+        {"dish1", "misc_foodplate_meal.mesh", 1}, {"dish4", "misc_foodplate_meal.mesh", 4},
+        {"dish3", "misc_foodplate_meal.mesh", 3}, {"dish5", "misc_foodplate_meal.mesh", 0},
+        {"dish0", "misc_foodplate_meal.mesh", 0}, {"dish", "misc_foodplate_meal.mesh", 0},
         {"rim2", "misc_foodplate_plate.mesh", 0},
     };
     Game::MealPlates plates;
@@ -105,11 +105,12 @@ TEST_F(PropMeal, PlateVisualTakesTheMealEntitiesBySlotAndWearsTheMealOfThePopula
     {
         const char* food;
         const char* material;
-    } meals[] = {{"bread", "misc_foodplate_meal1"}, {"porridge", "misc_foodplate_meal2"},
-                 {"apple_pie", "misc_foodplate_meal4"}};
+    } meals[] = {
+        {"bread", "misc_foodplate_meal1"}, {"porridge", "misc_foodplate_meal2"}, {"apple_pie", "misc_foodplate_meal4"}};
     for (const auto& meal : meals)
     {
-        ASSERT_EQ(mData.getFoodType(meal.food)->popularity + 1, meal.material[std::string(meal.material).size() - 1] - '0');
+        ASSERT_EQ(mData.getFoodType(meal.food)->popularity + 1,
+                  meal.material[std::string(meal.material).size() - 1] - '0');
         plates.showMeal(mData.getFoodType(meal.food));
         for (int slot : {1, 3, 4})
             EXPECT_EQ(plates.getEntity(slot)->getSubEntity(0)->getMaterialName(), meal.material) << meal.food;
@@ -183,7 +184,8 @@ TEST_F(PropMeal, PortionsAreDealtRoundTheSeatsAndWaitForTheOneBeforeThemAtTheirS
             }
             else
             {
-                EXPECT_EQ(a->getPrerequisites(), std::vector<Activity*>{eating[static_cast<std::size_t>(c.waitsFor[i])]})
+                EXPECT_EQ(a->getPrerequisites(),
+                          std::vector<Activity*>{eating[static_cast<std::size_t>(c.waitsFor[i])]})
                     << type << " portion " << i;
                 EXPECT_TRUE(a->isWaiting());
             }
@@ -240,8 +242,7 @@ protected:
 
     Game::PropPlace* eatingPlace(const Vector2& at)
     {
-        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
-            Vector3(at.x, groundHeight(at), at.y));
+        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(Vector3(at.x, groundHeight(at), at.y));
         Ogre::SceneNode* icon = node->createChildSceneNode(Vector3(0, 2, 0));
         Game::PropPlace* place = props().addPropPlace(Game::PPT_EATING, node);
         props().registerPlace(place, false, icon);

@@ -47,7 +47,8 @@ TEST_F(PropTest, PlacingCopiesThePlacesWorldPositionAndOrientationOntoTheProp)
 {
     // The place hangs below a moved and turned parent, so its world frame is not its local one.
     Ogre::SceneNode* parent = nodeAt(Vector3(10, 1, -4), 90.0f);
-    Ogre::SceneNode* placeNode = parent->createChildSceneNode(Vector3(2, 0, 0), Quaternion(Ogre::Degree(30), Vector3::UNIT_Y));
+    Ogre::SceneNode* placeNode =
+        parent->createChildSceneNode(Vector3(2, 0, 0), Quaternion(Ogre::Degree(30), Vector3::UNIT_Y));
     PropPlace* place = props().addPropPlace(Game::PPT_PARK, placeNode);
     Prop* prop = bench();
 

@@ -96,8 +96,8 @@ protected:
     {
         PropScene::SetUp();
         // The well stands on a node of the farm's scene, turned a quarter.
-        wellNode = scene->getRootSceneNode()->createChildSceneNode(
-            "well", Vector3(10, 0, 20), Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y));
+        wellNode = scene->getRootSceneNode()->createChildSceneNode("well", Vector3(10, 0, 20),
+                                                                   Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y));
         wellProp = props().createProp("well", wellNode);
         well = controllerOf<PropWell>(wellProp);
         ASSERT_NE(well, nullptr);
@@ -323,8 +323,7 @@ TEST_F(BucketTest, TheWaterRunsLowWithTheWork)
     {
         float progress;
         int state;
-    } cases[] = {{0.0f, 4}, {0.19f, 4}, {0.2f, 3}, {0.49f, 3}, {0.5f, 2}, {0.79f, 2},
-                 {0.8f, 1}, {0.99f, 1}, {1.0f, 0}};
+    } cases[] = {{0.0f, 4}, {0.19f, 4}, {0.2f, 3}, {0.49f, 3}, {0.5f, 2}, {0.79f, 2}, {0.8f, 1}, {0.99f, 1}, {1.0f, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(PropBucket::fillStateForProgress(c.progress), c.state) << c.progress;
 
@@ -345,8 +344,7 @@ TEST_F(BucketTest, TheWaterRunsLowWithTheWork)
         activity->update(step.seconds);
         bucket->onActivityProgress(activity);
         EXPECT_EQ(bucket->getFillState(), step.state) << activity->getProgress();
-        EXPECT_EQ(firstMesh(bucketProp->getNode()),
-                  "misc_well_bucket_fill" + std::to_string(step.state) + ".mesh");
+        EXPECT_EQ(firstMesh(bucketProp->getNode()), "misc_well_bucket_fill" + std::to_string(step.state) + ".mesh");
         EXPECT_EQ(bucketProp->getNode()->numAttachedObjects(), 1u);
     }
 }

@@ -203,7 +203,7 @@ class CorralPlanTiles
 {
 public:
     CorralPlanTiles(Ogre::SceneManager* scene, int columns, int rows, float gap, float yawDegrees,
-              const Ogre::Vector3& at)
+                    const Ogre::Vector3& at)
     {
         Ogre::SceneNode* set = scene->getRootSceneNode()->createChildSceneNode(
             at, Ogre::Quaternion(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y));
@@ -211,8 +211,8 @@ public:
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < columns; ++x)
             {
-                mOwned.emplace_back(new Game::Tile(set->createChildSceneNode(Ogre::Vector3(pitch * x, 0, pitch * y)),
-                                                   x, y));
+                mOwned.emplace_back(
+                    new Game::Tile(set->createChildSceneNode(Ogre::Vector3(pitch * x, 0, pitch * y)), x, y));
                 tiles.push_back(mOwned.back().get());
             }
     }

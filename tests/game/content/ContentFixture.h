@@ -60,10 +60,7 @@ public:
         return it == areaValues.end() ? 0 : it->second;
     }
     bool isAreaExpandable(int areaId) const override { return expandable.count(areaId) != 0; }
-    void unlockAreaIfRequirementsMet(int areaId, Game::Tile* tile) override
-    {
-        unlocks.emplace_back(areaId, tile);
-    }
+    void unlockAreaIfRequirementsMet(int areaId, Game::Tile* tile) override { unlocks.emplace_back(areaId, tile); }
     bool isContentPermitted(const Game::ContentTypeInfo* item) const override { return !forbidden.count(item); }
     void showCriticalNotice(const Ogre::Vector3& position, const std::string& picture) override
     {
@@ -101,10 +98,7 @@ public:
 class PlainContent : public Game::TileContent
 {
 public:
-    explicit PlainContent(Game::TileContentType type, Game::NavGraph* graph = nullptr)
-        : mType(type), mpGraph(graph)
-    {
-    }
+    explicit PlainContent(Game::TileContentType type, Game::NavGraph* graph = nullptr) : mType(type), mpGraph(graph) {}
 
     Game::TileContentType getType() const override { return mType; }
     void onWorkerArrived(Game::Job*, Game::Worker*) override { calls.push_back("arrived"); }
@@ -196,14 +190,14 @@ inline void makeContentAssets()
     {
         if (meshes.resourceExists(name, Ogre::RGN_DEFAULT))
             continue;
-        Ogre::MeshPtr mesh = meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6,
-                                                1, 1, true, 1, 1, 1, Ogre::Vector3::UNIT_Z);
+        Ogre::MeshPtr mesh = meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6, 1,
+                                                1, true, 1, 1, 1, Ogre::Vector3::UNIT_Z);
         if (std::string(name) == "misc_criticalprogress.mesh")
             mesh->createAnimation("progress", 1.0f);
     }
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    const int types[] = {Game::TC_CLEAR, Game::TC_FIELD, Game::TC_CORRAL, Game::TC_PATCH,
-                         Game::TC_ORCHARD, Game::TC_COOP, Game::TC_PARK};
+    const int types[] = {Game::TC_CLEAR,   Game::TC_FIELD, Game::TC_CORRAL, Game::TC_PATCH,
+                         Game::TC_ORCHARD, Game::TC_COOP,  Game::TC_PARK};
     for (int type : types)
     {
         const std::string name = Game::TileContentFactory::getConstructionMaterial(type);
@@ -243,8 +237,9 @@ class TileGrid
 {
 public:
     TileGrid(Ogre::SceneManager* scene, int columns, int rows, int id = 1)
-        : mSet(scene->getRootSceneNode()->createChildSceneNode("fieldset" + std::to_string(id)), id),
-          mColumns(columns), mRows(rows)
+        : mSet(scene->getRootSceneNode()->createChildSceneNode("fieldset" + std::to_string(id)), id)
+        , mColumns(columns)
+        , mRows(rows)
     {
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < columns; ++x)

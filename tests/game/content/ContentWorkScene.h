@@ -90,8 +90,8 @@ protected:
         static std::set<std::string> sAdded;
         for (const char* folder : folders)
             if (sAdded.insert(folder).second)
-                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
-                    OrvalenTest::dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
+                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(OrvalenTest::dataDir() + "/" + folder,
+                                                                               "FileSystem", Ogre::RGN_DEFAULT);
     }
 
     /** Writes every effect the game's effects file names, without particles or sound (made and
@@ -115,7 +115,7 @@ protected:
         return path;
     }
 
-    std::unique_ptr<Game::TileContentManager> manager; ///< the contents of the farm, once started
+    std::unique_ptr<Game::TileContentManager> manager;           ///< the contents of the farm, once started
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits; ///< the hired workers' traits, in hiring order
 };
 

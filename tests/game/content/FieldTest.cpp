@@ -95,14 +95,16 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
             if (!activity->isInProgress() || activity->getProgress() <= 0.0f)
                 continue;
             const int row = Game::FieldLayout::rowOfTag(activity->getTag());
-            const Game::TilthBlock& block = field.getTilthRow(row)->getBlock(Game::FieldLayout::blockOfTag(activity->getTag()));
+            const Game::TilthBlock& block =
+                field.getTilthRow(row)->getBlock(Game::FieldLayout::blockOfTag(activity->getTag()));
             ASSERT_NE(block.getEntity(), nullptr);
             EXPECT_FLOAT_EQ(block.getProgress(), activity->getProgress());
             EXPECT_NEAR(stripOpacity(block), 0.8f * activity->getProgress(), 1e-5f);
             ++progressShown;
         }
     };
-    ASSERT_TRUE(workUntil(wp, [&] { return field.isOperational(); }, 1500.0f, showsTilthProgress));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return field.isOperational(); }, 1500.0f, showsTilthProgress));
     EXPECT_GT(progressShown, 0);
     EXPECT_EQ(wp->getJob(), nullptr);
     EXPECT_EQ(field.getTilthRow(0), nullptr);
@@ -116,13 +118,14 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
     field.setProperties(cropOf(wheat));
     ASSERT_NE(wp->getJob(), nullptr);
     EXPECT_EQ(wp->getJob()->getWorkType(), Game::W_SOW_FIELD);
-    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_SOW_FIELD_EXTRA; },
-                          1500.0f));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_SOW_FIELD_EXTRA; }, 1500.0f));
     EXPECT_EQ(scenario.payments, std::vector<const Game::ContentTypeInfo*>(24, wheat));
     EXPECT_EQ(field.getProperties()->mAmount, 24);
     EXPECT_EQ(countSown(field), 24);
     restHands();
-    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr; }, 1500.0f));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return wp->getJob() == nullptr; }, 1500.0f));
     EXPECT_FLOAT_EQ(field.getProperties()->mWorkFactor, 1.0f);
     EXPECT_EQ(scenario.payments.size(), 24u) << "the extra sowing costs nothing";
     EXPECT_EQ(Game::TileContentCommon::getSowingCount(wheat), 24) << "what the catalog says sowing costs";
@@ -171,9 +174,9 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
                 maxFall = std::max<int>(maxFall, block.mFallStage);
             }
     };
-    ASSERT_TRUE(
-        workUntil(wp, [&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_PLOUGH_FIELD; }, 2000.0f,
-                  showsHarvest));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_PLOUGH_FIELD; }, 2000.0f,
+        showsHarvest));
     ASSERT_EQ(events.produced.size(), harvestBlocks);
     int revenue = 0;
     for (const auto& produce : events.produced)
@@ -195,10 +198,12 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
     restHands();
     const int lowest = field.getFitness();
     std::vector<int> seen = {lowest};
-    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr; }, 2000.0f, [&] {
-        if (field.getFitness() != seen.back())
-            seen.push_back(field.getFitness());
-    }));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return wp->getJob() == nullptr; }, 2000.0f,
+        [&] {
+            if (field.getFitness() != seen.back())
+                seen.push_back(field.getFitness());
+        }));
     std::vector<int> steps;
     for (int fitness = lowest; fitness <= field.getMaxFitness(); ++fitness)
         steps.push_back(fitness);
@@ -222,7 +227,8 @@ TEST_F(FieldFarm, ASowingAbortedAndStartedAgainPaysItsSeedOnce)
     Game::Worker* worker = hire();
 
     // The first block's sowing starts (the seed bag opens) and is paid; the worker is called away at once.
-    ASSERT_TRUE(workUntil(wp, [&] { return !scenario.payments.empty(); }, 600.0f));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return !scenario.payments.empty(); }, 600.0f));
     Activity* interrupted = nullptr;
     for (Activity* activity : wp->getJob()->getActivities())
         if (activity->isInProgress())
@@ -233,8 +239,8 @@ TEST_F(FieldFarm, ASowingAbortedAndStartedAgainPaysItsSeedOnce)
     ASSERT_TRUE(tickFramesUntil([&] { return worker->isFree(); }, 120.0f, [&] { tick(); }));
 
     // Sent again, he starts the same block again and sows the whole field: one seed per block.
-    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_SOW_FIELD_EXTRA; },
-                          1500.0f));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_SOW_FIELD_EXTRA; }, 1500.0f));
     EXPECT_EQ(scenario.payments.size(), 24u);
     EXPECT_EQ(field.getProperties()->mAmount, 24);
 
@@ -281,8 +287,8 @@ TEST_F(FieldFarm, TheSownBatchHoldsEveryShownBlockOnceTheirFadesEnd)
         waitingFrames += waiting > 0 ? 1 : 0;
         completeFrames += !fading && countSown(field) > 0 ? 1 : 0;
     };
-    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr && !field.getFader().isFadingIn(); }, 3000.0f,
-                          checkBatch));
+    ASSERT_TRUE(workUntil(
+        wp, [&] { return wp->getJob() == nullptr && !field.getFader().isFadingIn(); }, 3000.0f, checkBatch));
     EXPECT_GT(waitingFrames, 0) << "the sowing's fades overlapped, so that done blocks waited for the batch";
     EXPECT_GT(completeFrames, 0);
     EXPECT_EQ(countSown(field), 24);
@@ -435,7 +441,8 @@ TEST_F(FieldFarm, TilthBlocksFadeInWithTheirWorkAndFinishInTheirFullLook)
     const Game::TilthBlock& second = row.getBlock(2);
     ASSERT_TRUE(second.getClone());
     EXPECT_NE(second.getClone(), second.getOriginalMaterial());
-    EXPECT_EQ(second.getEntity()->getSubEntity(0)->getMaterial(), second.getClone()) << "the block wears a clone of its own";
+    EXPECT_EQ(second.getEntity()->getSubEntity(0)->getMaterial(), second.getClone())
+        << "the block wears a clone of its own";
     EXPECT_FLOAT_EQ(stripOpacity(second), 0.4f);
     row.setBlockProgress(0.7f, 3);
     row.finishBlock(3);
@@ -510,7 +517,7 @@ TEST_F(FieldFarm, ARowDealsOutItsClassesWithTheFailuresAtBothEnds)
         types.push_back(block.mpActivity->getInfo()->name);
     }
     EXPECT_EQ(types, (std::vector<std::string>{"field_harvest", "field_harvest_bad", "field_harvest", "field_harvest",
-                                                "field_harvest"}));
+                                               "field_harvest"}));
     EXPECT_TRUE(row.isCropGrown());
     EXPECT_EQ(harvest.getActivities().size(), 5u);
     EXPECT_EQ(row.getSownBlocks()[1].mpNode, nullptr) << "the crop stands where the sown ground was";
@@ -555,7 +562,7 @@ TEST_F(FieldFarm, EachCutFellsTheNextPartOfTheCropOnlyOnceItsShareIsReached)
         const Game::CropBlock& block = row.getCropBlocks()[4];
         EXPECT_EQ(block.mFallStage, step.stage) << "at " << step.progress;
         ASSERT_NE(block.mpBlender->getIncomingState() ? block.mpBlender->getIncomingState()
-                                                       : block.mpBlender->getCurrentState(),
+                                                      : block.mpBlender->getCurrentState(),
                   nullptr);
         const Ogre::AnimationState* playing = block.mpBlender->getIncomingState() ? block.mpBlender->getIncomingState()
                                                                                   : block.mpBlender->getCurrentState();
@@ -647,8 +654,8 @@ TEST_F(FieldFarm, AFieldAlongTheTilesYRunsItsRowsAndEntriesTheOtherWay)
         bool alongY;
         const char* sownMesh;
     };
-    for (const Case& c : {Case{false, "tilecontent_field_sown_vertical.mesh"},
-                          Case{true, "tilecontent_field_sown_horizontal.mesh"}})
+    for (const Case& c :
+         {Case{false, "tilecontent_field_sown_vertical.mesh"}, Case{true, "tilecontent_field_sown_horizontal.mesh"}})
     {
         Game::TileContentPlan* plan = planField(true, c.alongY);
         Field& field = fieldOf(plan);

@@ -71,8 +71,7 @@ protected:
         mData.storeContentType(std::move(fish));
         water.reset(new Game::WaterAreaManager(new Game::WaterAreaFactory(mScene)));
         water->loadWaterAreas("meadow");
-        ponds.reset(
-            new Game::FishpondManager(*mpWorkManager, Game::TileContentFactory::single(), *water, mScene));
+        ponds.reset(new Game::FishpondManager(*mpWorkManager, Game::TileContentFactory::single(), *water, mScene));
     }
     void TearDown() override
     {
@@ -366,8 +365,8 @@ TEST_F(FishpondFarm, TheRodComesOutForEachCastAndPlaysTheFishersAnimation)
     fishing.update(0.1f);
     EXPECT_FALSE(fishing.isActive());
     // A cancelled job and a leaving worker end the cast too.
-    for (const std::function<void()>& end : std::vector<std::function<void()>>{
-             [&] { pond.onJobCancelled(nullptr); }, [&] { pond.onWorkerLeft(fisher); }})
+    for (const std::function<void()>& end :
+         std::vector<std::function<void()>>{[&] { pond.onJobCancelled(nullptr); }, [&] { pond.onWorkerLeft(fisher); }})
     {
         pond.onActivityStarted(&cast, fisher);
         ASSERT_TRUE(fishing.isActive());
@@ -387,7 +386,8 @@ TEST_F(FishpondFarm, BadRecordsAndUnknownAreasAreRefusedByName)
         const char* text;
     };
     const Case cases[] = {
-        {"no workplace node", [](FishpondRecord& r) { r.workplaceNode = "nowhere"; }, "Fishpond node not found: nowhere"},
+        {"no workplace node", [](FishpondRecord& r) { r.workplaceNode = "nowhere"; },
+         "Fishpond node not found: nowhere"},
         {"no spot node", [](FishpondRecord& r) { r.spotNode = "gone"; }, "Fishing spot node not found: gone"},
         {"an area without water", [](FishpondRecord& r) { r.areaId = 2; },
          "Bad fieldset id! Fishpond misplaced in scenario?"},

@@ -27,8 +27,7 @@ std::string oneBedFile(const std::string& attributes, const std::string& points)
     return "<flowerBeds><bed " + attributes + "><polygon>" + points + "</polygon></bed></flowerBeds>";
 }
 
-const char* const kSquarePoints =
-    "<p x='0' y='0'/><p x='10' y='0'/><p x='10' y='10'/><p x='0' y='10'/>";
+const char* const kSquarePoints = "<p x='0' y='0'/><p x='10' y='0'/><p x='10' y='10'/><p x='0' y='10'/>";
 
 /// A checked bed: the square 10 x 10 with its lower corner at the origin.
 FlowerBedDefinition squareBed(float angle, float step)
@@ -49,7 +48,8 @@ TEST(FlowerBedFile, ReadsEveryBedInDocumentOrderWithItsFieldSetIdAndPolygons)
         "<?xml version='1.0'?><root><!-- beds --><a angle='45' stepX='0.5' stepY='0.25' fieldSet='fieldset2' id='5'>"
         "<poly><q x='1' y='2'/><q x='3' y='2'/>text<q x='3' y='4'/></poly>"
         "<poly><q x='5' y='5'/><q x='6' y='5'/><q x='6' y='6'/><q x='5' y='6'/></poly></a>"
-        "<b angle='0' stepX='1' stepY='1'><poly>" + std::string(kSquarePoints) + "</poly></b></root>";
+        "<b angle='0' stepX='1' stepY='1'><poly>" +
+        std::string(kSquarePoints) + "</poly></b></root>";
     const std::vector<FlowerBedDefinition> beds = Game::readFlowerBedFile(text, "farm.flowers");
     ASSERT_EQ(beds.size(), 2u);
     EXPECT_FLOAT_EQ(beds[0].angleDegrees, 45.0f);
@@ -108,17 +108,14 @@ TEST(FlowerBedFile, RefusesMalformedBedsNamingTheFile)
         {"id too large", oneBedFile(ok + " id='99999999999'", kSquarePoints), "whose \"id\" is not a whole number"},
         {"no polygon", "<flowerBeds><bed " + ok + "/></flowerBeds>", "without a polygon"},
         {"two points", oneBedFile(ok, "<p x='0' y='0'/><p x='1' y='1'/>"), "with a polygon of fewer than 3 points"},
-        {"point without y", oneBedFile(ok, "<p x='0' y='0'/><p x='1'/><p x='1' y='1'/>"),
-         "with a point without \"y\""},
-        {"point without x", oneBedFile(ok, "<p y='0'/><p x='1' y='0'/><p x='1' y='1'/>"),
-         "with a point without \"x\""},
+        {"point without y", oneBedFile(ok, "<p x='0' y='0'/><p x='1'/><p x='1' y='1'/>"), "with a point without \"y\""},
+        {"point without x", oneBedFile(ok, "<p y='0'/><p x='1' y='0'/><p x='1' y='1'/>"), "with a point without \"x\""},
         {"point far out", oneBedFile(ok, "<p x='0' y='0'/><p x='1e9' y='0'/><p x='1' y='1'/>"),
          "with a point whose \"x\" is not a number"},
     };
     for (const Case& c : cases)
     {
-        const std::string message =
-            OrvalenTest::qorMessage([&] { Game::readFlowerBedFile(c.text, "bad.flowers"); });
+        const std::string message = OrvalenTest::qorMessage([&] { Game::readFlowerBedFile(c.text, "bad.flowers"); });
         EXPECT_NE(message.find("bad.flowers"), std::string::npos) << c.what << ": " << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
     }
@@ -127,8 +124,8 @@ TEST(FlowerBedFile, RefusesMalformedBedsNamingTheFile)
 TEST(FlowerBedFile, NamesTheBedThatIsWrong)
 {
     const std::string good = "<b angle='0' stepX='1' stepY='1'><p>" + std::string(kSquarePoints) + "</p></b>";
-    const std::string text = "<r>" + good + good + "<b angle='0' stepX='1' stepY='0'><p>" + kSquarePoints +
-                             "</p></b></r>";
+    const std::string text =
+        "<r>" + good + good + "<b angle='0' stepX='1' stepY='0'><p>" + kSquarePoints + "</p></b></r>";
     EXPECT_QOR_EXCEPTION(Game::readFlowerBedFile(text, "farm.flowers"),
                          "The flower-bed file farm.flowers has a bed (number 3) whose grid steps are not both above 0");
 }

@@ -282,8 +282,8 @@ TEST_F(FlowerGarden, AFlowerTakesItsColourFromTheMaterialsLastDigit)
     Flower flower;
     EXPECT_ASSERTION(flower.setColourFromMaterial("flower_rose2"), "!mFlowerName.empty()");
     flower.setFlowerName("rose");
-    const std::vector<std::pair<std::string, int>> cases = {{"flower_rose2", 2}, {"deco_gnome0", 0},
-                                                            {"flower_rose", 0}, {"", 0}};
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"flower_rose2", 2}, {"deco_gnome0", 0}, {"flower_rose", 0}, {"", 0}};
     for (const auto& c : cases)
     {
         flower.setColourFromMaterial(c.first);
@@ -346,9 +346,8 @@ TEST_F(FlowerGarden, AColourVariantSwapsTheMaterialsLastDigit)
         int colour;
         const char* expected;
     };
-    const Case cases[] = {{"flower_test3", 5, "flower_test5"},
-                          {"flower_test3", 0, "flower_test3"},
-                          {"flower_leaf", 4, "flower_leaf"}};
+    const Case cases[] = {
+        {"flower_test3", 5, "flower_test5"}, {"flower_test3", 0, "flower_test3"}, {"flower_leaf", 4, "flower_leaf"}};
     for (const Case& c : cases)
     {
         Ogre::Entity* entity = scene->createEntity("flower_shadow.mesh");
@@ -448,8 +447,7 @@ TEST_F(FlowerGarden, TheFarmsBedsArePlantedBloomedAndCountedForTheEnvironment)
     bed->removeFlower(spots[1]);
     EXPECT_EQ(manager->getFlowerCount(), 2);
     EXPECT_EQ(manager->getDecorationValue(), 40);
-    EXPECT_EQ(environment.calls,
-              (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {3, 40}, {2, 40}}));
+    EXPECT_EQ(environment.calls, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {3, 40}, {2, 40}}));
     EXPECT_FALSE(spots[1]->isOccupied());
     EXPECT_EQ(spots[1]->flower, nullptr);
 
@@ -1134,8 +1132,8 @@ protected:
         ASSERT_NE(sourceSpot, nullptr);
     }
 
-    FlowerSpot* sourceSpot = nullptr;  ///< the first spot of the first bed that has a flower
-    Flower* sourceFlower = nullptr;    ///< its flower
+    FlowerSpot* sourceSpot = nullptr; ///< the first spot of the first bed that has a flower
+    Flower* sourceFlower = nullptr;   ///< its flower
 };
 
 } // namespace
@@ -1186,8 +1184,8 @@ TEST_F(SavedGarden, ADamagedRecordIsRefusedAndLeavesTheBedsAsTheyWere)
     {
         const char* name;
         std::function<void()> spoil; ///< changes the source before it is saved
-        float targetSide;                        ///< side of the target's two extra beds
-        const char* message;                     ///< part of the refusal
+        float targetSide;            ///< side of the target's two extra beds
+        const char* message;         ///< part of the refusal
     };
     const Case cases[] = {
         {"a flower of no item", [this] { sourceFlower->setContentName("violet_blue"); }, 4.0f,
@@ -1196,13 +1194,11 @@ TEST_F(SavedGarden, ADamagedRecordIsRefusedAndLeavesTheBedsAsTheyWere)
          "gnome is no flower"},
         {"a flower of another item's model", [this] { sourceFlower->setFlowerName("tulip"); }, 4.0f,
          "flower tulip is not the item's"},
-        {"a phase beyond full bloom", [this] { sourceFlower->setPhase(1.5f); }, 4.0f,
-         "phase out of 0..1"},
+        {"a phase beyond full bloom", [this] { sourceFlower->setPhase(1.5f); }, 4.0f, "phase out of 0..1"},
         {"a colour no material has", [this] { sourceFlower->setColour(12); }, 4.0f, "colour 12"},
         {"a spot that claims to be free", [this] { sourceSpot->occupied = false; }, 4.0f,
          "not occupied by what stands there"},
-        {"a negative flower count", [this] { manager->restoreCounters(-1, 0); }, 4.0f,
-         "flower count -1"},
+        {"a negative flower count", [this] { manager->restoreCounters(-1, 0); }, 4.0f, "flower count -1"},
         {"another grid", [] {}, 3.0f, ""},
     };
     for (const Case& c : cases)
@@ -1255,12 +1251,12 @@ TEST_F(SavedGarden, AShortOrForeignTextIsRefusedByTheArchive)
     {
         std::string text;
         std::string message;
-    } cases[] = {{text.substr(0, text.size() / 2), "Bad saved flower beds: "},
-                 {withCount(4000000000u),
-                  "Bad saved flower beds: a list of 4000000000 items, more than any saved list holds"},
-                 {withCount(spots + 1) + std::string(spots + 1, ' '),
-                  "Bad saved flower beds: " + std::to_string(spots + 1) + " decorations on " + std::to_string(spots) +
-                      " spots"}};
+    } cases[] = {
+        {text.substr(0, text.size() / 2), "Bad saved flower beds: "},
+        {withCount(4000000000u), "Bad saved flower beds: a list of 4000000000 items, more than any saved list holds"},
+        {withCount(spots + 1) + std::string(spots + 1, ' '), "Bad saved flower beds: " + std::to_string(spots + 1) +
+                                                                 " decorations on " + std::to_string(spots) +
+                                                                 " spots"}};
     for (const auto& c : cases)
     {
         const std::string message = OrvalenTest::qorMessage([&] { loadBeds(target, c.text); });
@@ -1322,9 +1318,8 @@ TEST_F(SavedGarden, TheFlowerToolsPacksAreSavedAndLoadedWithTheBeds)
     loaded.setFlowerStock(&target);
     fileFarmBeds(loaded);
     loadBeds(loaded, text);
-    EXPECT_EQ(target.describe(),
-              (std::vector<std::string>{"rose_red 20", "garden_bench 3", "rose_white 9", "daisy_white 1",
-                                        "tulip_yellow 5"}));
+    EXPECT_EQ(target.describe(), (std::vector<std::string>{"rose_red 20", "garden_bench 3", "rose_white 9",
+                                                           "daisy_white 1", "tulip_yellow 5"}));
     EXPECT_EQ(describeBeds(loaded), describeBeds(*manager));
 
     // Without a tool on either side the packs are written empty and read past: the beds still load.

@@ -111,10 +111,8 @@ TEST_F(OrchardBlendWindow, TheGeneratedProgramsCompileAndDeclareTheBlendTheTreeS
         Ogre::GpuConstantType type;
     };
     const Case cases[] = {
-        {"tree_apple_red", true, Ogre::GCT_FLOAT4},
-        {"tree_plum", true, Ogre::GCT_FLOAT4},
-        {"tree_bloom", true, Ogre::GCT_FLOAT4},
-        {"tree_apple_crown", false, Ogre::GCT_FLOAT1},
+        {"tree_apple_red", true, Ogre::GCT_FLOAT4},     {"tree_plum", true, Ogre::GCT_FLOAT4},
+        {"tree_bloom", true, Ogre::GCT_FLOAT4},         {"tree_apple_crown", false, Ogre::GCT_FLOAT1},
         {"tree_cherry_crown", false, Ogre::GCT_FLOAT1},
     };
     for (const Case& c : cases)

@@ -17,8 +17,8 @@
 #include "tests/support/TestMaterials.h"
 
 #include <OgreEntity.h>
-#include <OgreMesh.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -124,8 +124,8 @@ protected:
             failure << " " << activity->getTag() << ":" << activity->getState();
         for (const Game::Worker* worker : workers)
             failure << " worker at " << worker->getPosition2D() << (worker->getCurrentAssignment() ? " busy" : " idle")
-                    << " state " << (worker->getCurrentState() ? worker->getCurrentState()->getType() : -1)
-                    << " able " << worker->isAbleToWork();
+                    << " state " << (worker->getCurrentState() ? worker->getCurrentState()->getType() : -1) << " able "
+                    << worker->isAbleToWork();
         for (const Game::Entry* entry : wp->getEntries())
             failure << " entry " << entry->getPosition();
         for (const Game::Activity* activity : wp->getJob()->getActivities())

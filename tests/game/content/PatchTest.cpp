@@ -113,10 +113,7 @@ protected:
     }
 
     /// The generated models of the tile contents, in the default group once per process.
-    static void useContentModels()
-    {
-        useModelFolders({"models/tilecontent"});
-    }
+    static void useContentModels() { useModelFolders({"models/tilecontent"}); }
 
     const Game::ContentTypeInfo* vegetable(const std::string& name) const { return mData.getContentType(name); }
 
@@ -139,7 +136,6 @@ protected:
         patch.setProperties(props);
     }
 
-
     /** The workers go to the patch as the player sends them there, as many as
         the job takes, once those of the last job have left it. */
     void send(const std::vector<Game::Worker*>& workers, Patch& patch)
@@ -152,7 +148,6 @@ protected:
                 worker->pushAssignment(assignment);
         }
     }
-
 
     /// Starts and finishes the job's activities one by one through the workplace, without workers.
     static void finishEveryActivity(Workplace* wp) { finishActivities(wp, -1); }
@@ -194,10 +189,7 @@ protected:
         return job ? job->getWorkType() : Game::W_NONE;
     }
 
-    static bool shown(const Game::Model* model)
-    {
-        return model && model->getEntities().front()->isVisible();
-    }
+    static bool shown(const Game::Model* model) { return model && model->getEntities().front()->isVisible(); }
     /// How many plants of the patch's slots are in the state.
     static int countPlants(const Patch& patch, int state)
     {
@@ -225,10 +217,7 @@ protected:
                                               [](const PatchSlot::Weed& weed) { return weed.shown; }));
     }
     /// The entities standing in the scene now.
-    std::size_t entityCount() const
-    {
-        return mScene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME).size();
-    }
+    std::size_t entityCount() const { return mScene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME).size(); }
 
     ContentTest::RecordingScenario scenario;
     PatchEvents events;
@@ -477,7 +466,7 @@ TEST_F(PatchFarm, WeedingAfterASummerStartWithFitnessLostIsFollowedByPloughingAn
 {
     struct Case
     {
-        int fitness;           ///< of 4 at the summer start
+        int fitness; ///< of 4 at the summer start
         Game::WorkType followUp;
     };
     // A single point lost is enough for the ploughing; with none lost the weeding earns its points.
@@ -529,7 +518,7 @@ TEST_F(PatchFarm, ACancelledPickingCostsAPointAndACancelledWateringKeepsItsShare
     struct Case
     {
         Game::WorkType cancelled;
-        int finished;      ///< activities of the job finished before it is cancelled
+        int finished; ///< activities of the job finished before it is cancelled
         int fitnessLost;
         float workFactor;
     };
@@ -607,10 +596,10 @@ TEST_F(PatchFarm, ASummerStartOverSpringsWorkLeftOverPostsThePickingInItsPlace)
     struct Case
     {
         const char* name;
-        int planted;              ///< places of the planting finished
-        bool watered;             ///< the watering finished too
-        Game::WorkType leftOver;  ///< the job still set at the summer start
-        Game::WorkType posted;    ///< the job set after it
+        int planted;             ///< places of the planting finished
+        bool watered;            ///< the watering finished too
+        Game::WorkType leftOver; ///< the job still set at the summer start
+        Game::WorkType posted;   ///< the job set after it
         bool fitnessLost;
     };
     const Case cases[] = {

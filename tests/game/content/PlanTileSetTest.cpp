@@ -12,8 +12,8 @@
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreEntity.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -248,7 +248,8 @@ TEST_F(PlanTileSetIcons, ACorralDrawnAsAnLFillsToItsBoundingRectangle)
     };
     const Case cases[] = {
         {"an L of three", {{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-        {"a long L", {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}},
+        {"a long L",
+         {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}},
          {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
         {"a rectangle already", {{1, 1}, {2, 1}}, {{1, 1}, {2, 1}}},
         {"a diagonal pair", {{0, 0}, {1, 1}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+using ContentTest::TileGrid;
 using Game::Tile;
 using Game::TileConstructionIcon;
 using Game::TileContentFactory;
 using Game::TileContentPlan;
-using ContentTest::TileGrid;
 using Coords = std::vector<std::pair<int, int>>;
 
 namespace
@@ -142,8 +142,8 @@ TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
 
 TEST_F(ContentFactory, CropContentsGetACriticalBarOverTheirCornerTile)
 {
-    kinds.reset(new ContentTest::PlainKinds({Game::TC_FIELD, Game::TC_PATCH, Game::TC_ORCHARD, Game::TC_COOP,
-                                              Game::TC_CORRAL, Game::TC_PARK}));
+    kinds.reset(new ContentTest::PlainKinds(
+        {Game::TC_FIELD, Game::TC_PATCH, Game::TC_ORCHARD, Game::TC_COOP, Game::TC_CORRAL, Game::TC_PARK}));
     struct Case
     {
         Game::TileContentType type;
@@ -189,7 +189,7 @@ TEST_F(ContentFactory, AFieldAlongYIsTurnedAQuarter)
     const Ogre::Vector3 xAxis = alongY.getContent()->getNode()->_getDerivedOrientation().xAxis();
     EXPECT_TRUE(xAxis.positionEquals(Ogre::Vector3::NEGATIVE_UNIT_Z, 1e-4f)) << xAxis;
     EXPECT_TRUE(alongX.getContent()->getNode()->_getDerivedOrientation().equals(Ogre::Quaternion::IDENTITY,
-                                                                                 Ogre::Degree(0.01f)));
+                                                                                Ogre::Degree(0.01f)));
 }
 
 TEST_F(ContentFactory, ConstructionMaterialsExistForThePlannableTypesButWildLand)
@@ -238,8 +238,7 @@ TEST_F(ContentFactory, BuildersNameTheirMeshesAndGroups)
         {[&] { return factory->createFieldRows(2); }, "tilecontent_field_2tiles_rows.mesh", 28},
         {[&] { return factory->createFieldCropEntity("wheat", "_ripe"); }, "tilecontent_field_wheat_ripe.mesh", 50},
         {[&] { return factory->createPatchStage(1, 2); }, "tilecontent_patch_build12.mesh", 27},
-        {[&] { return factory->createVegetableEntity("carrot", 0, "_s1", true); }, "vegetable_carrot_bad_s1.mesh",
-         -1},
+        {[&] { return factory->createVegetableEntity("carrot", 0, "_s1", true); }, "vegetable_carrot_bad_s1.mesh", -1},
         {[&] { return factory->createVegetableEntity("carrot", 2, "", false); }, "vegetable_carrot_2.mesh", -1},
         {[&] { return factory->createVegetableShadow("carrot"); }, "vegetable_carrot_shadow.mesh", 40},
         {[&] { return factory->createCoopStage(3, shadow); }, "tilecontent_coop_build3.mesh", -1},
@@ -248,16 +247,15 @@ TEST_F(ContentFactory, BuildersNameTheirMeshesAndGroups)
         {[&] { return factory->createVegetableFruits("blueberry", 3); }, "vegetable_blueberry_fruits3.mesh", -1},
     };
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
-    for (const char* name : {"tilecontent_field_2tiles.mesh", "tilecontent_field_2tiles_rows.mesh",
-                             "tilecontent_field_wheat_ripe.mesh", "tilecontent_patch_build12.mesh",
-                             "vegetable_carrot_bad_s1.mesh", "vegetable_carrot_2.mesh", "vegetable_carrot_shadow.mesh",
-                             "tilecontent_coop_build3.mesh", "tilecontent_coop_build3_shadow.mesh",
-                             "tilecontent_orchard_dirtpile5.mesh", "tilecontent_patch_weed_.mesh",
-                             "vegetable_blueberry_fruits3.mesh"})
+    for (const char* name :
+         {"tilecontent_field_2tiles.mesh", "tilecontent_field_2tiles_rows.mesh", "tilecontent_field_wheat_ripe.mesh",
+          "tilecontent_patch_build12.mesh", "vegetable_carrot_bad_s1.mesh", "vegetable_carrot_2.mesh",
+          "vegetable_carrot_shadow.mesh", "tilecontent_coop_build3.mesh", "tilecontent_coop_build3_shadow.mesh",
+          "tilecontent_orchard_dirtpile5.mesh", "tilecontent_patch_weed_.mesh", "vegetable_blueberry_fruits3.mesh"})
     {
         if (!meshes.resourceExists(name, Ogre::RGN_DEFAULT))
-            meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 1, 1, 1, 1, true, 1, 1, 1,
-                               Ogre::Vector3::UNIT_Z);
+            meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 1, 1, 1, 1, true, 1, 1,
+                               1, Ogre::Vector3::UNIT_Z);
     }
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 // (ContentFixture.h), registered with the factory for the types a test
 // plans; the real kinds come with their own code.
 
+#include "game/content/CriticalProgressBar.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentFactory.h"
 #include "game/content/TileContentManager.h"
@@ -11,7 +12,6 @@
 #include "game/content/TileContentProperties.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
-#include "game/content/CriticalProgressBar.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"
@@ -44,11 +44,11 @@
 #include <string>
 #include <vector>
 
+using ContentTest::PlainContent;
+using Game::Tile;
 using Game::TileContentManager;
 using Game::TileContentPlan;
-using Game::Tile;
 using Game::Workplace;
-using ContentTest::PlainContent;
 
 namespace
 {
@@ -88,9 +88,9 @@ protected:
         openBundledFarm();
         ContentTest::makeContentAssets();
         startContents(scenario, events);
-        kinds.reset(new ContentTest::PlainKinds({Game::TC_FIELD, Game::TC_CORRAL, Game::TC_PATCH, Game::TC_COOP,
-                                                 Game::TC_WILD, Game::TC_PARK},
-                                                &mpTerrain->getNavGraph()));
+        kinds.reset(new ContentTest::PlainKinds(
+            {Game::TC_FIELD, Game::TC_CORRAL, Game::TC_PATCH, Game::TC_COOP, Game::TC_WILD, Game::TC_PARK},
+            &mpTerrain->getNavGraph()));
         carrot = &item("carrot", 30);
     }
     void TearDown() override
@@ -126,8 +126,6 @@ protected:
         return made.front();
     }
     static PlainContent& contentOf(const TileContentPlan* p) { return static_cast<PlainContent&>(*p->getContent()); }
-
-
 
     bool listed(const TileContentPlan* p) const
     {
@@ -177,8 +175,8 @@ TEST_F(ContentFarm, APlanIsBuiltByAWorkerAndBecomesOperational)
     EXPECT_EQ(std::count(content.calls.begin(), content.calls.end(), "follow 15"), 1);
     EXPECT_NE(std::find(events.states.begin(), events.states.end(), &content), events.states.end());
     ASSERT_FALSE(events.assigned.empty());
-    EXPECT_EQ(events.assigned.front(), std::make_pair(static_cast<int>(Workplace::WT_TILE_CONTENT),
-                                                      static_cast<Game::TileContent*>(&content)));
+    EXPECT_EQ(events.assigned.front(),
+              std::make_pair(static_cast<int>(Workplace::WT_TILE_CONTENT), static_cast<Game::TileContent*>(&content)));
 }
 
 TEST_F(ContentFarm, ASeasonStartReachesEveryContentAndGradesTheSummersCrops)
@@ -261,8 +259,7 @@ TEST_F(ContentFarm, OnlyWhatWasSownThisYearGradesTheHarvestAndABareYearGradesLow
 TEST_F(ContentFarm, RemovingAPlanFreesItsTilesAndWorkplace)
 {
     const std::size_t workplacesBefore = mpWorkManager->getWorkplaces().size();
-    TileContentPlan* corral =
-        plan(Game::TC_CORRAL, {tile(1, 0, 0), tile(1, 1, 0), tile(1, 0, 1), tile(1, 1, 1)}, true);
+    TileContentPlan* corral = plan(Game::TC_CORRAL, {tile(1, 0, 0), tile(1, 1, 0), tile(1, 0, 1), tile(1, 1, 1)}, true);
     const Workplace::Id id = corral->getWorkplace()->getId();
     EXPECT_EQ(mpWorkManager->getWorkplaces().size(), workplacesBefore + 1);
     EXPECT_EQ(corral->getWorkplace()->getEntries().size(), 1u);
@@ -357,12 +354,16 @@ TEST_F(ContentFarm, PlansThatCannotStandAreRefusedBeforeAnythingIsMade)
     };
     const Case cases[] = {
         {"over a planned tile", {tile(1, 1, 1)}, Game::TC_COOP, "Tile content plan over a planned tile: 1 1 1"},
-        {"a field over a planned tile", {tile(1, 0, 1), tile(1, 1, 1)}, Game::TC_FIELD,
+        {"a field over a planned tile",
+         {tile(1, 0, 1), tile(1, 1, 1)},
+         Game::TC_FIELD,
          "Tile content plan over a planned tile: 1 1 1"},
         {"off the grid", {&offGrid}, Game::TC_PATCH, "Tile content plan off the tile grid"},
         {"a missing tile", {nullptr}, Game::TC_PATCH, "Tile content plan off the tile grid"},
         {"a kind without plans", {tile(1, 2, 2)}, Game::TC_FLOWERBED, "Can't evaluate"},
-        {"a field of one tile", {tile(1, 2, 2)}, Game::TC_FIELD,
+        {"a field of one tile",
+         {tile(1, 2, 2)},
+         Game::TC_FIELD,
          "Tile content plan of a shape its type does not allow: 1 over 1 tiles"},
     };
     const std::size_t workplaces = mpWorkManager->getWorkplaces().size();
@@ -500,9 +501,9 @@ TEST_F(ContentFarm, FitnessStaysBetweenZeroAndItsCeiling)
         int fitness;
     };
     const Step steps[] = {
-        {[&] { content.addFitness(3); }, 4},  {[&] { content.removeFitness(3); }, 1},
+        {[&] { content.addFitness(3); }, 4},    {[&] { content.removeFitness(3); }, 1},
         {[&] { content.removeFitness(5); }, 0}, {[&] { content.setFitness(9); }, 4},
-        {[&] { content.setFitness(2); }, 2},  {[&] { content.addFitness(1); }, 3},
+        {[&] { content.setFitness(2); }, 2},    {[&] { content.addFitness(1); }, 3},
     };
     for (const Step& s : steps)
     {

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+using ContentTest::TileGrid;
 using Game::Tile;
 using Game::TileContentPlan;
-using ContentTest::TileGrid;
 using Coords = std::vector<std::pair<int, int>>;
 
 namespace
@@ -100,8 +100,8 @@ TEST_F(TileLists, TypesOutsideThePlannableOnesAreRefusedByName)
         int type;
         bool perTile;
     };
-    const Case plannable[] = {{Game::TC_FIELD, false}, {Game::TC_CORRAL, false}, {Game::TC_PATCH, true},
-                              {Game::TC_ORCHARD, true}, {Game::TC_COOP, true},   {Game::TC_WILD, true},
+    const Case plannable[] = {{Game::TC_FIELD, false},  {Game::TC_CORRAL, false}, {Game::TC_PATCH, true},
+                              {Game::TC_ORCHARD, true}, {Game::TC_COOP, true},    {Game::TC_WILD, true},
                               {Game::TC_PARK, true}};
     for (const Case& c : plannable)
         EXPECT_EQ(TileContentPlan::isPerTileType(c.type), c.perTile) << c.type;
@@ -174,16 +174,19 @@ TEST_F(TileLists, ResizingADrawnListKeepsItsShapeValid)
     const Case cases[] = {
         {"corral 2 x 1 grows to a square", {{1, 1}, {2, 1}}, Game::TC_CORRAL, 1, true, true},
         {"corral square grows to 2 x 3", {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, Game::TC_CORRAL, 1, true, true},
-        {"corral 2 x 3 cannot grow to 3 x 3", {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}}, Game::TC_CORRAL, 0,
-         true, false},
+        {"corral 2 x 3 cannot grow to 3 x 3",
+         {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}},
+         Game::TC_CORRAL,
+         0,
+         true,
+         false},
         {"corral at the grid's edge cannot grow over it", {{0, 0}, {1, 0}}, Game::TC_CORRAL, 3, false, false},
         {"corral square shrinks to 2 x 1", {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, Game::TC_CORRAL, 1, false, true},
         {"field cannot grow to three", {{1, 1}, {2, 1}}, Game::TC_FIELD, 0, true, false},
         {"patch cannot shrink to nothing", {{3, 3}}, Game::TC_PATCH, 0, false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TileContentPlan::canResize(c.direction, c.grow, grid->tiles(c.tiles), c.type), c.possible)
-            << c.what;
+        EXPECT_EQ(TileContentPlan::canResize(c.direction, c.grow, grid->tiles(c.tiles), c.type), c.possible) << c.what;
 }
 
 TEST_F(TileLists, CentreAndGroundPositionsOfTiles)
@@ -283,7 +286,11 @@ TEST_F(PlanTiles, PlacementAndPickRectangleFollowTheTiles)
     const Case cases[] = {
         {Game::TC_PATCH, {{4, 4}}, Ogre::Vector3(30, 0, 30), 6.0f, 6.0f},
         {Game::TC_FIELD, {{0, 0}, {1, 0}}, Ogre::Vector3(3.75f, 0, 0), 13.5f, 6.0f},
-        {Game::TC_CORRAL, {{0, 2}, {1, 2}, {0, 3}, {1, 3}, {0, 4}, {1, 4}}, Ogre::Vector3(3.75f, 0, 22.5f), 13.5f, 21.0f},
+        {Game::TC_CORRAL,
+         {{0, 2}, {1, 2}, {0, 3}, {1, 3}, {0, 4}, {1, 4}},
+         Ogre::Vector3(3.75f, 0, 22.5f),
+         13.5f,
+         21.0f},
     };
     for (const Case& c : cases)
     {

@@ -81,7 +81,10 @@ TEST(TileContentCommon, IconNamesAndTextSplitting)
         bool found;
         const char* before;
     };
-    const Case cases[] = {{"apple_red", true, "apple"}, {"apple", false, "apple"}, {"_x", true, ""}, {"", false, ""},
+    const Case cases[] = {{"apple_red", true, "apple"},
+                          {"apple", false, "apple"},
+                          {"_x", true, ""},
+                          {"", false, ""},
                           {"a_b_c", true, "a"}};
     for (const Case& c : cases)
     {

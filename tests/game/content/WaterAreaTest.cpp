@@ -193,8 +193,7 @@ TEST_F(WaterAreas, TheBundledPondStandsAtItsWaterAndIsFoundByItsFieldSet)
     }
     catch (const QOR::Exception& error)
     {
-        EXPECT_NE(std::string(error.what()).find("Bad fieldset id! Fishpond misplaced in scenario?"),
-                  std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("Bad fieldset id! Fishpond misplaced in scenario?"), std::string::npos)
             << error.what();
     }
     EXPECT_EQ(manager->findWaterArea(2), nullptr);
@@ -202,11 +201,12 @@ TEST_F(WaterAreas, TheBundledPondStandsAtItsWaterAndIsFoundByItsFieldSet)
 
 TEST_F(WaterAreas, TheFirstPondOfAFieldSetIsItsWaterAndAFailedFileLeavesWhatWasMade)
 {
-    manager->loadWaterAreasFromText("<r>" + triangleWater() + triangleWater() +
-                                        "<w fs=\"fieldset3\" m=\"meadow_pond1\"/>"
-                                        "<w fs=\"fieldset4\" m=\"meadow_pond1\"><p x=\"0\" y=\"0\"/><p x=\"0\" y=\"5\"/>"
-                                        "<p x=\"5\" y=\"5\"/><p x=\"5\" y=\"0\"/></w></r>",
-                                    "four.water");
+    manager->loadWaterAreasFromText(
+        "<r>" + triangleWater() + triangleWater() +
+            "<w fs=\"fieldset3\" m=\"meadow_pond1\"/>"
+            "<w fs=\"fieldset4\" m=\"meadow_pond1\"><p x=\"0\" y=\"0\"/><p x=\"0\" y=\"5\"/>"
+            "<p x=\"5\" y=\"5\"/><p x=\"5\" y=\"0\"/></w></r>",
+        "four.water");
     ASSERT_EQ(manager->getList().size(), 4u);
     // An outline given clockwise is the border as it stands; one given the other way round is turned.
     EXPECT_EQ(manager->getWaterArea(4)->getBorderPoints(), manager->getWaterArea(4)->getOutline());

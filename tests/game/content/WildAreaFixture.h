@@ -150,10 +150,7 @@ protected:
     }
 
     /// The generated wild-land models in the default group, once per process.
-    static void useWildModels()
-    {
-        useModelFolders({"models/wild"});
-    }
+    static void useWildModels() { useModelFolders({"models/wild"}); }
 
     static Game::AreaDefinition mainArea()
     {
@@ -194,7 +191,10 @@ protected:
             throw std::logic_error("not one wild tile placed");
         return made.front();
     }
-    static Game::Wild& wildOf(const Game::TileContentPlan* plan) { return static_cast<Game::Wild&>(*plan->getContent()); }
+    static Game::Wild& wildOf(const Game::TileContentPlan* plan)
+    {
+        return static_cast<Game::Wild&>(*plan->getContent());
+    }
 
     /// The application's fader, which only the test steps.
     Game::AlphaFader& applicationFader() { return mpHost->getAlphaFader(); }
@@ -228,7 +228,6 @@ protected:
         ASSERT_NE(assignment, nullptr);
         worker->pushAssignment(assignment);
     }
-
 
     AreaScenarioBridge scenario;
     AreaBook book;

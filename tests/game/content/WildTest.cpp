@@ -94,8 +94,8 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     Game::Worker* second = hire(BundledFarmScene::kWestEntrance + Ogre::Vector2(1.0f, 0.0f));
     send(first, wp);
     send(second, wp);
-    ASSERT_TRUE(tickUntil([&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_CLEAR_STONES_WILD; },
-                          900.0f))
+    ASSERT_TRUE(
+        tickUntil([&] { return wp->getJob() && wp->getJob()->getWorkType() == Game::W_CLEAR_STONES_WILD; }, 900.0f))
         << "stands at " << first->getPosition2D();
     EXPECT_TRUE(land.isWorkStarted());
     EXPECT_EQ(land.getDetailedModel()->getRootNode()->getParent(), land.getNode());
@@ -252,7 +252,7 @@ TEST_F(WildAreaFarm, AStoneBeyondTheFarmsBorderIsLiftedWhereItLiesFacingAwayFrom
     const Ogre::Vector3 at = land.getNode()->convertLocalToWorldPosition(local);
     EXPECT_TRUE(pick->getSpots().front()->getPosition().positionEquals(Ogre::Vector2(at.x, at.z), 1e-3f));
     const Ogre::Vector3 away = land.getNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_X;
-    EXPECT_TRUE(pick->getSpots().front()->getDirection().positionEquals(Ogre::Vector2(away.x, away.z).normalisedCopy(),
-                                                                        1e-3f))
+    EXPECT_TRUE(
+        pick->getSpots().front()->getDirection().positionEquals(Ogre::Vector2(away.x, away.z).normalisedCopy(), 1e-3f))
         << pick->getSpots().front()->getDirection();
 }

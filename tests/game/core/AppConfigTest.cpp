@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
-#include <fstream>
-#include <memory>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,7 +21,6 @@ using OrvalenTest::readLines;
 
 namespace
 {
-
 
 void writeFile(const std::string& path, const std::string& text)
 {
@@ -68,19 +67,17 @@ protected:
 std::string describeUserSettings(const Game::AppConfig& c)
 {
     std::ostringstream text;
-    text << c.getRenderSystem() << '|' << c.getScreenWidth() << '|' << c.getScreenHeight() << '|'
-         << c.getColourDepth() << '|' << c.isFullscreen() << '|' << c.getFsaa() << '|' << c.getMonitor()
-         << '|' << c.isUsePBuffers() << '|' << c.isVSync() << '|' << c.getLanguage() << '|'
-         << c.getVolume() << '|' << c.getScrolling() << '|' << c.getMouse() << '|' << c.isTutorial()
-         << '|' << c.getFpsLimit();
+    text << c.getRenderSystem() << '|' << c.getScreenWidth() << '|' << c.getScreenHeight() << '|' << c.getColourDepth()
+         << '|' << c.isFullscreen() << '|' << c.getFsaa() << '|' << c.getMonitor() << '|' << c.isUsePBuffers() << '|'
+         << c.isVSync() << '|' << c.getLanguage() << '|' << c.getVolume() << '|' << c.getScrolling() << '|'
+         << c.getMouse() << '|' << c.isTutorial() << '|' << c.getFpsLimit();
     return text.str();
 }
 
 /// The variable that names another online service and report server.
 const char* const kServiceHostVariable = "ORVALEN_SERVICE_HOST";
 
-const char* const kDefaultUserSettings =
-    "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|EN-UK|100|50|4|1|30";
+const char* const kDefaultUserSettings = "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|EN-UK|100|50|4|1|30";
 
 } // namespace
 
@@ -128,7 +125,14 @@ TEST(AppConfig, TheEnvironmentCanNameAnotherServiceHost)
 
 TEST(AppConfig, VideoModeStringFollowsTheRenderSystem)
 {
-    struct Case { const char* renderSystem; int width; int height; int depth; const char* expected; };
+    struct Case
+    {
+        const char* renderSystem;
+        int width;
+        int height;
+        int depth;
+        const char* expected;
+    };
     const Case cases[] = {
         {"OpenGL Rendering Subsystem", 1280, 720, 32, "1280 x 720"},
         {"Direct3D9 Rendering Subsystem", 1280, 720, 32, "1280 x 720 @ 32-bit colour"},
@@ -276,8 +280,7 @@ TEST_F(AppConfigFixture, TheDevelopersSwitchesOfSavingAndTheStoriesLocksAreReadA
 TEST_F(AppConfigFixture, KeysOutsideTheFileKeepTheirValues)
 {
     loadText("[user]\nlanguage=DE\n");
-    EXPECT_EQ(describeUserSettings(mConfig),
-              "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|DE|100|50|4|1|30");
+    EXPECT_EQ(describeUserSettings(mConfig), "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|DE|100|50|4|1|30");
 }
 
 TEST_F(AppConfigFixture, FullKeysSectionsAndComments)
@@ -300,9 +303,13 @@ TEST_F(AppConfigFixture, FullKeysSectionsAndComments)
 
 TEST_F(AppConfigFixture, BooleanSpellings)
 {
-    struct Case { const char* text; bool expected; };
+    struct Case
+    {
+        const char* text;
+        bool expected;
+    };
     const Case cases[] = {
-        {"true", true}, {"1", true}, {"yes", true}, {"on", true},
+        {"true", true},   {"1", true},  {"yes", true}, {"on", true},
         {"false", false}, {"0", false}, {"no", false}, {"off", false},
     };
     for (const Case& c : cases)
@@ -318,16 +325,20 @@ TEST_F(AppConfigFixture, BooleanSpellings)
 
 TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
 {
-    struct Case { const char* text; const char* problem; };
+    struct Case
+    {
+        const char* text;
+        const char* problem;
+    };
     const Case cases[] = {
-        {"ogre.antialias=4\n", "ogre.antialias"},           // unknown key
-        {"[ogre]\nantialias=4\n", "ogre.antialias"},        // unknown key inside a section
-        {"[ogre]\nscreen_width=wide\n", "screen_width"},   // not a number
-        {"[ogre]\nfullscreen=maybe\n", "fullscreen"},      // not a boolean
+        {"ogre.antialias=4\n", "ogre.antialias"},                // unknown key
+        {"[ogre]\nantialias=4\n", "ogre.antialias"},             // unknown key inside a section
+        {"[ogre]\nscreen_width=wide\n", "screen_width"},         // not a number
+        {"[ogre]\nfullscreen=maybe\n", "fullscreen"},            // not a boolean
         {"[dev]\nscenario_locks=sometimes\n", "scenario_locks"}, // not a boolean
-        {"[user]\nlanguage\n", "language"},                // line without a value
-        {"[user]\nvolume=10\nvolume=20\n", "volume"},      // the same key twice
-        {"[ogre]\nscreen_width=99999999999\n", "screen_width"}, // beyond int
+        {"[user]\nlanguage\n", "language"},                      // line without a value
+        {"[user]\nvolume=10\nvolume=20\n", "volume"},            // the same key twice
+        {"[ogre]\nscreen_width=99999999999\n", "screen_width"},  // beyond int
     };
     for (const Case& c : cases)
     {
@@ -351,7 +362,13 @@ TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
 
 TEST_F(AppConfigFixture, ScreenTooSmallFallsBackToTheDefaultSizeWithAWarning)
 {
-    struct Case { const char* text; int width; int height; const char* sizeSaid; };
+    struct Case
+    {
+        const char* text;
+        int width;
+        int height;
+        const char* sizeSaid;
+    };
     const Case cases[] = {
         {"[ogre]\nscreen_width=0\nfullscreen=false\n", 1280, 720, "0 x 720"},
         {"[ogre]\nscreen_height=0\nfullscreen=false\n", 1280, 720, "1280 x 0"},
@@ -377,9 +394,8 @@ TEST_F(AppConfigFixture, ScreenTooSmallFallsBackToTheDefaultSizeWithAWarning)
             continue;
         }
         ASSERT_EQ(lines.size(), linesBefore + 1);
-        EXPECT_EQ(lines.back(), "[warning] class Game::AppConfig: Screen size too small, using 1280 x 720: " +
-                                    path() + ": ogre.screen_width x ogre.screen_height is " + c.sizeSaid +
-                                    ", below 640 x 360");
+        EXPECT_EQ(lines.back(), "[warning] class Game::AppConfig: Screen size too small, using 1280 x 720: " + path() +
+                                    ": ogre.screen_width x ogre.screen_height is " + c.sizeSaid + ", below 640 x 360");
     }
 }
 
@@ -402,8 +418,10 @@ TEST_F(AppConfigFixture, ValuesOutOfRangeFallBackToTheirDefaultsWithAWarning)
         int expected;
     };
     const Case cases[] = {
-        {"[ogre]\nscreen_width=20000\n", "ogre.screen_width", "640 to 16384", "20000", &Game::AppConfig::getScreenWidth, 1280},
-        {"[ogre]\nscreen_height=16385\n", "ogre.screen_height", "360 to 16384", "16385", &Game::AppConfig::getScreenHeight, 720},
+        {"[ogre]\nscreen_width=20000\n", "ogre.screen_width", "640 to 16384", "20000", &Game::AppConfig::getScreenWidth,
+         1280},
+        {"[ogre]\nscreen_height=16385\n", "ogre.screen_height", "360 to 16384", "16385",
+         &Game::AppConfig::getScreenHeight, 720},
         {"[ogre]\ncolour_depth=-32\n", "ogre.colour_depth", "16 to 32", "-32", &Game::AppConfig::getColourDepth, 32},
         {"[ogre]\nfsaa=999\n", "ogre.fsaa", "0 to 16", "999", &Game::AppConfig::getFsaa, 0},
         {"[ogre]\nmonitor=-1\n", "ogre.monitor", "0 to 63", "-1", &Game::AppConfig::getMonitor, 0},
@@ -422,9 +440,9 @@ TEST_F(AppConfigFixture, ValuesOutOfRangeFallBackToTheirDefaultsWithAWarning)
         Game::AppConfig config;
         config.load(path());
         EXPECT_EQ((config.*c.get)(), c.expected);
-        EXPECT_EQ(logLines(mLogPath).back(), std::string("[warning] class Game::AppConfig: ") + path() + ": " +
-                                                 c.key + " must be from " + c.range + ", is " + c.value +
-                                                 "; using " + std::to_string(c.expected));
+        EXPECT_EQ(logLines(mLogPath).back(), std::string("[warning] class Game::AppConfig: ") + path() + ": " + c.key +
+                                                 " must be from " + c.range + ", is " + c.value + "; using " +
+                                                 std::to_string(c.expected));
     }
     // The ends of the ranges are kept.
     writeFile(path(), "[ogre]\nscreen_width=16384\nmonitor=63\n[user]\nvolume=0\nmouse=20\nfps_limit=1\n");
@@ -484,13 +502,19 @@ TEST_F(AppConfigFixture, MessagesQuoteTheFilesControlBytesEscaped)
         {"an unknown system", build, "build.os=\x1b[5mlinux\x7f\n", [&] { mConfig.loadBuildConfig(build); },
          "\"\\x1b[5mlinux\\x7f\""},
         // A C1 control encoded in UTF-8 (U+009B starts an escape sequence as ESC [ does) and bytes that are no UTF-8.
-        {"an unknown key of a C1 control and broken bytes", path(), "[user]\n\xc2\x9b" "31mx\xff\xc3=1\n",
+        {"an unknown key of a C1 control and broken bytes", path(),
+         "[user]\n\xc2\x9b"
+         "31mx\xff\xc3=1\n",
          [&] { mConfig.load(path()); }, "'user.\\xc2\\x9b31mx\\xff\\xc3'"},
         {"a quote in a value leaves part of it outside the quotes", path(), "[ogre]\nscreen_width='\xc2\x9b'\xff\n",
          [&] { mConfig.load(path()); }, "''\\xc2\\x9b'\\xff'"},
         // The player's own letters read as themselves.
-        {"an unknown key in German", path(), "[user]\ngr\xc3\xb6\xc3\x9f" "e=1\n", [&] { mConfig.load(path()); },
-         "'user.gr\xc3\xb6\xc3\x9f" "e'"},
+        {"an unknown key in German", path(),
+         "[user]\ngr\xc3\xb6\xc3\x9f"
+         "e=1\n",
+         [&] { mConfig.load(path()); },
+         "'user.gr\xc3\xb6\xc3\x9f"
+         "e'"},
     };
     for (const auto& c : cases)
     {
@@ -498,9 +522,9 @@ TEST_F(AppConfigFixture, MessagesQuoteTheFilesControlBytesEscaped)
         writeFile(c.file, c.text);
         const std::string message = OrvalenTest::qorMessage(c.load);
         EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
-        EXPECT_TRUE(std::none_of(message.begin(), message.end(),
-                                 [](char b) { return b == '\x1b' || b == '\x07' || b == '\x7f' || b == '\xff'; }))
-            << message;
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char b) {
+            return b == '\x1b' || b == '\x07' || b == '\x7f' || b == '\xff';
+        })) << message;
         EXPECT_EQ(message.find("\xc2\x9b"), std::string::npos) << message;
     }
 }
@@ -512,8 +536,8 @@ TEST_F(AppConfigFixture, FailedSaveIsLoggedAsAWarning)
     EXPECT_NO_THROW(mConfig.save());
     const std::vector<std::string> lines = logLines(mLogPath);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].find("[warning] class Game::AppConfig: Failed to write app config file: " + unwritable +
-                            " (" + unwritable + "."),
+    EXPECT_EQ(lines[1].find("[warning] class Game::AppConfig: Failed to write app config file: " + unwritable + " (" +
+                            unwritable + "."),
               0u)
         << lines[1];
     EXPECT_NE(lines[1].find("No such file or directory)"), std::string::npos) << lines[1];
@@ -621,7 +645,13 @@ TEST(AppConfig, ShippedBuildFileNamesThisPlatform)
 
 TEST(AppConfig, ParseVideoModeValues)
 {
-    struct Case { const char* value; bool ok; int width; int height; };
+    struct Case
+    {
+        const char* value;
+        bool ok;
+        int width;
+        int height;
+    };
     const Case cases[] = {
         {"1280 x 720", true, 1280, 720},
         {"1920 x 1080 @ 32-bit colour", true, 1920, 1080},
@@ -650,7 +680,12 @@ TEST(AppConfig, VideoModesMatchByTheirNumbers)
 {
     const std::vector<std::string> possible = {"800 x  600", "1280 x  720", "1280 x 1024",
                                                "1920 x 1080 @ 32-bit colour"};
-    struct Case { const char* wanted; bool found; const char* match; };
+    struct Case
+    {
+        const char* wanted;
+        bool found;
+        const char* match;
+    };
     const Case cases[] = {
         {"1280 x 720", true, "1280 x  720"},
         {"1280 x  720", true, "1280 x  720"},
@@ -668,22 +703,27 @@ TEST(AppConfig, VideoModesMatchByTheirNumbers)
     }
 
     std::string match;
-    EXPECT_TRUE(Game::AppConfig::findMatchingVideoMode({"800 x 600 @ 16-bit colour"}, "800 x 600 @ 16-bit colour",
-                                                       match));
+    EXPECT_TRUE(
+        Game::AppConfig::findMatchingVideoMode({"800 x 600 @ 16-bit colour"}, "800 x 600 @ 16-bit colour", match));
     EXPECT_EQ(match, "800 x 600 @ 16-bit colour");
 }
 
 TEST(AppConfig, NearestVideoModeByWidth)
 {
     typedef std::pair<int, int> Mode;
-    struct Case { Game::VideoModeList modes; int width; Mode expected; };
+    struct Case
+    {
+        Game::VideoModeList modes;
+        int width;
+        Mode expected;
+    };
     const Case cases[] = {
-        {{{1280, 720}, {1440, 900}}, 1366, {1440, 900}},                  // 74 against 86
-        {{{1280, 720}, {1280, 1024}, {1440, 900}}, 1280, {1280, 720}},    // first of the equal ones
-        {{{1024, 768}, {1536, 864}}, 1280, {1024, 768}},                  // equal distances
-        {{{640, 480}, {800, 600}}, 2560, {640, 480}},                     // none near: the first
-        {{{640, 480}, {1894, 1000}}, 2560, {640, 480}},                   // 666 away is not near
-        {{{640, 480}, {1895, 1000}}, 2560, {1895, 1000}},                 // 665 away is
+        {{{1280, 720}, {1440, 900}}, 1366, {1440, 900}},               // 74 against 86
+        {{{1280, 720}, {1280, 1024}, {1440, 900}}, 1280, {1280, 720}}, // first of the equal ones
+        {{{1024, 768}, {1536, 864}}, 1280, {1024, 768}},               // equal distances
+        {{{640, 480}, {800, 600}}, 2560, {640, 480}},                  // none near: the first
+        {{{640, 480}, {1894, 1000}}, 2560, {640, 480}},                // 666 away is not near
+        {{{640, 480}, {1895, 1000}}, 2560, {1895, 1000}},              // 665 away is
     };
     for (const Case& c : cases)
         EXPECT_EQ(Game::AppConfig::findNearestVideoMode(c.modes, c.width), c.expected) << c.width;

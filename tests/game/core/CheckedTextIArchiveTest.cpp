@@ -243,7 +243,8 @@ TEST(CheckedTextIArchive, RefusesAPointersClassIdThatNamesNoClassItCanRead)
     } cases[] = {
         {"a good archive", kGarden, ""},
         // The library would look these up past the end of its table of classes.
-        {"a class id above the known", replaced(kGarden, "0 0 2\n", "0 0 163\n"), "a class id 163 where 4 classes are known"},
+        {"a class id above the known", replaced(kGarden, "0 0 2\n", "0 0 163\n"),
+         "a class id 163 where 4 classes are known"},
         {"a negative class id", replaced(kGarden, "0 0 2\n", "0 0 -7\n"), "a class id -7 where 4 classes are known"},
         {"a new class id for a class read already", replaced(kGarden, "9 2\n", "9 6\n"),
          "a new class id 6 for a class known already"},
@@ -287,7 +288,8 @@ TEST(CheckedTextIArchive, HoldsAnInputOfUnknownSizeToTheFixedLimits)
         {"a huge collection count", replaced(kGood, "3 0 1 2 3", "4000000000 0 1 2 3"),
          "a list of 4000000000 items, more than any saved list holds"},
         // Within the limits, the library finds the end of the text itself.
-        {"a text longer than what is left", replaced(kGood, "4 blue", "1000 blue"), "archive error: input stream error"},
+        {"a text longer than what is left", replaced(kGood, "4 blue", "1000 blue"),
+         "archive error: input stream error"},
     };
     for (const auto& c : cases)
     {

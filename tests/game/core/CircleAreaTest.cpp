@@ -7,13 +7,14 @@
 TEST(CircleArea, ContainsPointsUpToTheRim)
 {
     const Coll::CircleArea circle(Ogre::Vector2(0.0f, 0.0f), 2.0f);
-    struct Case { Ogre::Vector2 point; bool inside; };
+    struct Case
+    {
+        Ogre::Vector2 point;
+        bool inside;
+    };
     const Case cases[] = {
-        {Ogre::Vector2(2.0f, 0.0f), true},
-        {Ogre::Vector2(0.0f, -2.0f), true},
-        {Ogre::Vector2(1.5f, 1.0f), true},
-        {Ogre::Vector2(2.0f, 0.1f), false},
-        {Ogre::Vector2(-1.5f, -1.5f), false},
+        {Ogre::Vector2(2.0f, 0.0f), true},  {Ogre::Vector2(0.0f, -2.0f), true},   {Ogre::Vector2(1.5f, 1.0f), true},
+        {Ogre::Vector2(2.0f, 0.1f), false}, {Ogre::Vector2(-1.5f, -1.5f), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(circle.contains(c.point), c.inside) << c.point.x << ", " << c.point.y;

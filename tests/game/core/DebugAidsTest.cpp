@@ -113,12 +113,8 @@ TEST(DebugStats, TextsOfTheStatistics)
     stats.batchCount = 42;
 
     const std::vector<std::string> expected = {
-        "Average FPS: 59.9401",
-        "Current FPS: 60",
-        "Best FPS: 61.1235 16 ms",
-        "Worst FPS: 12.5 80 ms",
-        "Triangle Count: 123456",
-        "Batch Count: 42",
+        "Average FPS: 59.9401",  "Current FPS: 60",        "Best FPS: 61.1235 16 ms",
+        "Worst FPS: 12.5 80 ms", "Triangle Count: 123456", "Batch Count: 42",
     };
     EXPECT_EQ(Game::DebugStats::formatStatistics(stats), expected);
 }
@@ -136,13 +132,18 @@ TEST_F(DebugAxesTest, AxisBitsChooseTheLinesDrawn)
     };
     const Case cases[] = {
         {DebugAxes::DA_ALL,
-         {{Ogre::Vector3::ZERO, red}, {Ogre::Vector3(3, 0, 0), red},
-          {Ogre::Vector3::ZERO, green}, {Ogre::Vector3(0, 3, 0), green},
-          {Ogre::Vector3::ZERO, blue}, {Ogre::Vector3(0, 0, 3), blue}}},
+         {{Ogre::Vector3::ZERO, red},
+          {Ogre::Vector3(3, 0, 0), red},
+          {Ogre::Vector3::ZERO, green},
+          {Ogre::Vector3(0, 3, 0), green},
+          {Ogre::Vector3::ZERO, blue},
+          {Ogre::Vector3(0, 0, 3), blue}}},
         {DebugAxes::DA_Z, {{Ogre::Vector3::ZERO, blue}, {Ogre::Vector3(0, 0, 3), blue}}},
         {DebugAxes::DA_X | DebugAxes::DA_Y,
-         {{Ogre::Vector3::ZERO, red}, {Ogre::Vector3(3, 0, 0), red},
-          {Ogre::Vector3::ZERO, green}, {Ogre::Vector3(0, 3, 0), green}}},
+         {{Ogre::Vector3::ZERO, red},
+          {Ogre::Vector3(3, 0, 0), red},
+          {Ogre::Vector3::ZERO, green},
+          {Ogre::Vector3(0, 3, 0), green}}},
     };
     for (const Case& c : cases)
     {

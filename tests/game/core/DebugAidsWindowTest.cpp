@@ -81,7 +81,8 @@ protected:
         while (top->getParent())
             top = top->getParent();
         Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(overlayName);
-        return overlay && top->isContainer() && overlay->getChild(top->getName()) == static_cast<Ogre::OverlayContainer*>(top);
+        return overlay && top->isContainer() &&
+               overlay->getChild(top->getName()) == static_cast<Ogre::OverlayContainer*>(top);
     }
 
     Ogre::RenderWindow* mpWindow = nullptr;

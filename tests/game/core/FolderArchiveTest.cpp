@@ -29,9 +29,9 @@ protected:
         mRoot = OrvalenTest::makeTempDir("folderarchive");
         for (const char* folder : {"/sub/deeper", "/mats.material", "/.svn", "/elsewhere"})
             fs::create_directories(mRoot + folder);
-        for (const char* file : {"/a.material", "/b.program", "/.hidden.material", "/farmhouse.mesh",
-                                 "/sub/c.material", "/sub/.x.material", "/sub/deeper/d.material",
-                                 "/.svn/e.material", "/elsewhere/linked.material"})
+        for (const char* file :
+             {"/a.material", "/b.program", "/.hidden.material", "/farmhouse.mesh", "/sub/c.material",
+              "/sub/.x.material", "/sub/deeper/d.material", "/.svn/e.material", "/elsewhere/linked.material"})
             std::ofstream(mRoot + file) << "contents of " << file;
         fs::create_symlink(mRoot + "/elsewhere/linked.material", mRoot + "/link.material");
         fs::create_symlink(mRoot + "/elsewhere", mRoot + "/linkedfolder");
@@ -83,14 +83,29 @@ TEST_F(FolderArchiveTest, ListsAndFindsWhatTheEnginesFolderArchiveDoes)
         bool dirs;
     };
     const Query queries[] = {
-        {nullptr, false, false}, {nullptr, true, false}, {nullptr, false, true}, {nullptr, true, true},
-        {"*.material", false, false}, {"*.material", true, false}, {"*.material", false, true},
-        {"sub/*.material", false, false}, {"sub/*.material", true, false}, {"?.program", true, false},
-        {"a.material", false, false}, {"nothing.*", true, false}, {"missing/*", true, false},
+        {nullptr, false, false},
+        {nullptr, true, false},
+        {nullptr, false, true},
+        {nullptr, true, true},
+        {"*.material", false, false},
+        {"*.material", true, false},
+        {"*.material", false, true},
+        {"sub/*.material", false, false},
+        {"sub/*.material", true, false},
+        {"?.program", true, false},
+        {"a.material", false, false},
+        {"nothing.*", true, false},
+        {"missing/*", true, false},
         // A plain name and "*" before a plain ending are matched without fnmatch.
-        {"farmhouse.mesh", true, false}, {"d.material", true, false}, {"mats.material", false, true},
-        {"*", false, false}, {"*.mesh", true, false}, {"*h.material", true, false}, {"*.material*", true, false},
-        {"[ab].*", false, false}, {"?.*", false, false},
+        {"farmhouse.mesh", true, false},
+        {"d.material", true, false},
+        {"mats.material", false, true},
+        {"*", false, false},
+        {"*.mesh", true, false},
+        {"*h.material", true, false},
+        {"*.material*", true, false},
+        {"[ab].*", false, false},
+        {"?.*", false, false},
     };
     for (const Query& q : queries)
     {

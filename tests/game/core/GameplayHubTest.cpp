@@ -119,30 +119,43 @@ TEST_F(GameplayHubTest, ChangesMadeDuringTheWalk)
     const std::vector<Case> cases = {
         {"an Animable that removes itself is not updated later; the rest of the walk goes on",
          [](GameplayHubTest& t, Probe* a, Probe*, Probe*) { a->action = [&t, a] { t.hub.removeAnimable(a); }; },
-         {"a 1", "b 1", "c 1"}, {"b 1", "c 1"}},
+         {"a 1", "b 1", "c 1"},
+         {"b 1", "c 1"}},
         {"an Animable removed by an earlier one is not updated in the same walk",
          [](GameplayHubTest& t, Probe* a, Probe*, Probe* c) { a->action = [&t, c] { t.hub.removeAnimable(c); }; },
-         {"a 1", "b 1"}, {"a 1", "b 1"}},
+         {"a 1", "b 1"},
+         {"a 1", "b 1"}},
         {"an Animable added during the walk is updated in the same walk",
          [](GameplayHubTest& t, Probe* a, Probe*, Probe*) {
              Probe* d = t.probe("d");
-             a->action = [&t, a, d] { t.hub.addAnimable(d); a->action = nullptr; };
+             a->action = [&t, a, d] {
+                 t.hub.addAnimable(d);
+                 a->action = nullptr;
+             };
          },
-         {"a 1", "b 1", "c 1", "d 1"}, {"a 1", "b 1", "c 1", "d 1"}},
+         {"a 1", "b 1", "c 1", "d 1"},
+         {"a 1", "b 1", "c 1", "d 1"}},
         {"removed and added again during the walk it stays registered, once",
          [](GameplayHubTest& t, Probe* a, Probe* b, Probe*) {
-             a->action = [&t, a, b] { t.hub.removeAnimable(b); t.hub.addAnimable(b); a->action = nullptr; };
+             a->action = [&t, a, b] {
+                 t.hub.removeAnimable(b);
+                 t.hub.addAnimable(b);
+                 a->action = nullptr;
+             };
          },
-         {"a 1", "c 1", "b 1"}, {"a 1", "c 1", "b 1"}},
+         {"a 1", "c 1", "b 1"},
+         {"a 1", "c 1", "b 1"}},
         {"removed during the walk, a doubly registered Animable loses both entries",
          [](GameplayHubTest& t, Probe* a, Probe* b, Probe*) {
              t.hub.addAnimable(b);
              a->action = [&t, b] { t.hub.removeAnimable(b); };
          },
-         {"a 1", "c 1"}, {"a 1", "c 1"}},
+         {"a 1", "c 1"},
+         {"a 1", "c 1"}},
         {"clearing the Animables during the walk ends it",
          [](GameplayHubTest& t, Probe*, Probe* b, Probe*) { b->action = [&t] { t.hub.clearAnimables(); }; },
-         {"a 1", "b 1"}, {}},
+         {"a 1", "b 1"},
+         {}},
     };
 
     for (const Case& c : cases)
@@ -169,12 +182,18 @@ TEST_F(GameplayHubTest, SleepingAnimablesKeepTheirPlace)
     EXPECT_EQ(frame(), (Journal{"a 1", "c 1"}));
 
     // Woken by one behind it: updated in this walk, in its place.
-    a->action = [this, a, b] { hub.wakeAnimable(b); a->action = nullptr; };
+    a->action = [this, a, b] {
+        hub.wakeAnimable(b);
+        a->action = nullptr;
+    };
     EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
 
     // Woken by one ahead of it: not in this walk, and in its place in the next.
     hub.sleepAnimable(a);
-    c->action = [this, a, c] { hub.wakeAnimable(a); c->action = nullptr; };
+    c->action = [this, a, c] {
+        hub.wakeAnimable(a);
+        c->action = nullptr;
+    };
     EXPECT_EQ(frame(), (Journal{"b 1", "c 1"}));
     EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
 
@@ -259,8 +278,16 @@ class FrameProbe : public Game::PreFrameListener, public Game::PostFrameListener
 {
 public:
     FrameProbe(const std::string& name, Journal& journal) : mName(name), mJournal(journal) {}
-    void onPreFrame(float dt) override { note("pre", dt); runAction(); }
-    void onPostFrame(float dt) override { note("post", dt); runAction(); }
+    void onPreFrame(float dt) override
+    {
+        note("pre", dt);
+        runAction();
+    }
+    void onPostFrame(float dt) override
+    {
+        note("post", dt);
+        runAction();
+    }
     std::function<void()> action;
 
 private:
@@ -319,38 +346,80 @@ public:
     EventProbe(const std::string& name, Journal& journal) : mName(name), mJournal(journal) {}
 
     void onJobFinished(Game::Job* job, int workType, const Ogre::Vector2& p) override
-    { note() << "onJobFinished " << job << ' ' << workType << ' ' << p.x << ',' << p.y; done(); }
+    {
+        note() << "onJobFinished " << job << ' ' << workType << ' ' << p.x << ',' << p.y;
+        done();
+    }
     void onJobPosted(int workType, const std::string& key, const Ogre::Vector2& p) override
     {
         note() << "onJobPosted " << workType << ' ' << key << ' ' << p.x << ',' << p.y;
         done();
     }
     void onProduced(const Game::ContentTypeInfo* product, int amount, const Ogre::Vector3& p) override
-    { note() << "onProduced " << product << ' ' << amount << ' ' << p.x << ',' << p.y << ',' << p.z; done(); }
+    {
+        note() << "onProduced " << product << ' ' << amount << ' ' << p.x << ',' << p.y << ',' << p.z;
+        done();
+    }
     void onPointsEarned(int points, const Ogre::Vector3& p) override
-    { note() << "onPointsEarned " << points << ' ' << p.x << ',' << p.y << ',' << p.z; done(); }
+    {
+        note() << "onPointsEarned " << points << ' ' << p.x << ',' << p.y << ',' << p.z;
+        done();
+    }
     void onCookingFinished(const Game::FoodTypeInfo* food, int portions) override
-    { note() << "onCookingFinished " << food << ' ' << portions; done(); }
+    {
+        note() << "onCookingFinished " << food << ' ' << portions;
+        done();
+    }
     void onFoodEaten(Game::CharacterTraits* eater, const Game::FoodTypeInfo* food, std::uint8_t amount) override
-    { note() << "onFoodEaten " << eater << ' ' << food << ' ' << int(amount); done(); }
+    {
+        note() << "onFoodEaten " << eater << ' ' << food << ' ' << int(amount);
+        done();
+    }
     void onJobCritical(int workType, const Ogre::Vector2& p) override
-    { note() << "onJobCritical " << workType << ' ' << p.x << ',' << p.y; done(); }
+    {
+        note() << "onJobCritical " << workType << ' ' << p.x << ',' << p.y;
+        done();
+    }
     void onWorkerAssigned(int kind, Game::TileContent* content, Game::Worker* worker) override
-    { note() << "onWorkerAssigned " << kind << ' ' << content << ' ' << worker; done(); }
+    {
+        note() << "onWorkerAssigned " << kind << ' ' << content << ' ' << worker;
+        done();
+    }
     void onWindowOpened(const std::string& name) override
-    { note() << "onWindowOpened " << name; done(); }
+    {
+        note() << "onWindowOpened " << name;
+        done();
+    }
     void onContentPropertiesChanged(Game::TileContent* content) override
-    { note() << "onContentPropertiesChanged " << content; done(); }
+    {
+        note() << "onContentPropertiesChanged " << content;
+        done();
+    }
     void onCorralPopulationChanged(Game::Corral* corral) override
-    { note() << "onCorralPopulationChanged " << corral; done(); }
+    {
+        note() << "onCorralPopulationChanged " << corral;
+        done();
+    }
     void onAnimalCritical(Game::AnimalTraits* traits) override
-    { note() << "onAnimalCritical " << traits; done(); }
+    {
+        note() << "onAnimalCritical " << traits;
+        done();
+    }
     void onContentCritical(Game::TileContent* content) override
-    { note() << "onContentCritical " << content; done(); }
+    {
+        note() << "onContentCritical " << content;
+        done();
+    }
     void onContentStateChanged(Game::TileContent* content) override
-    { note() << "onContentStateChanged " << content; done(); }
+    {
+        note() << "onContentStateChanged " << content;
+        done();
+    }
     void onLabourerHired() override
-    { note() << "onLabourerHired"; done(); }
+    {
+        note() << "onLabourerHired";
+        done();
+    }
 
     std::function<void()> action; ///< run after each event; may replace itself
 
@@ -376,7 +445,10 @@ private:
 
 /// Pointer values that only serve as recognisable arguments; never dereferenced.
 template <class T>
-T* fake(std::uintptr_t value) { return reinterpret_cast<T*>(value); }
+T* fake(std::uintptr_t value)
+{
+    return reinterpret_cast<T*>(value);
+}
 
 TEST_F(GameplayHubTest, EveryEventReachesEveryListenerInOrderWithItsArguments)
 {
@@ -394,9 +466,12 @@ TEST_F(GameplayHubTest, EveryEventReachesEveryListenerInOrderWithItsArguments)
          "onProduced 0x20 35 1,2,3"},
         {[](GameplayHub& h) { h.firePointsEarned(5, Ogre::Vector3(4, 5, 6)); }, "onPointsEarned 5 4,5,6"},
         {[](GameplayHub& h) { h.fireCookingFinished(fake<Game::FoodTypeInfo>(0x30), 2); }, "onCookingFinished 0x30 2"},
-        {[](GameplayHub& h) { h.fireFoodEaten(fake<Game::CharacterTraits>(0x40), fake<Game::FoodTypeInfo>(0x30), 200); },
+        {[](GameplayHub& h) {
+             h.fireFoodEaten(fake<Game::CharacterTraits>(0x40), fake<Game::FoodTypeInfo>(0x30), 200);
+         },
          "onFoodEaten 0x40 0x30 200"},
-        {[](GameplayHub& h) { h.fireJobCritical(fake<Game::Job>(0x10), 18, Ogre::Vector2(5, 6)); }, "onJobCritical 18 5,6"},
+        {[](GameplayHub& h) { h.fireJobCritical(fake<Game::Job>(0x10), 18, Ogre::Vector2(5, 6)); },
+         "onJobCritical 18 5,6"},
         {[](GameplayHub& h) { h.fireWorkerAssigned(7, nullptr, fake<Game::Worker>(0x50)); },
          "onWorkerAssigned 7 0 0x50"},
         {[](GameplayHub& h) { h.fireWindowOpened("goals_window"); }, "onWindowOpened goals_window"},
@@ -431,7 +506,11 @@ TEST_F(GameplayHubTest, NoPointsAreNoEventAndACriticalJobMustBeGiven)
 {
     EventProbe listener("l", journal);
     hub.addGameplayListener(&listener);
-    struct Case { int points; Journal heard; };
+    struct Case
+    {
+        int points;
+        Journal heard;
+    };
     const Case cases[] = {
         {0, {}},
         {1, {"l onPointsEarned 1 1,2,3"}},
@@ -488,10 +567,14 @@ TEST_F(GameplayHubTest, ListenerChangesDuringABroadcast)
          [](GameplayHub& h, EventProbe& a, EventProbe&, EventProbe& c, EventProbe&) {
              a.action = [&h, &c] { h.removeGameplayListener(&c); };
          },
-         {"a onLabourerHired", "b onLabourerHired"}, {"a onLabourerHired", "b onLabourerHired"}},
+         {"a onLabourerHired", "b onLabourerHired"},
+         {"a onLabourerHired", "b onLabourerHired"}},
         {"a listener added during the broadcast hears it too",
          [](GameplayHub& h, EventProbe& a, EventProbe&, EventProbe&, EventProbe& d) {
-             a.action = [&h, &a, &d] { h.addGameplayListener(&d); a.action = nullptr; };
+             a.action = [&h, &a, &d] {
+                 h.addGameplayListener(&d);
+                 a.action = nullptr;
+             };
          },
          {"a onLabourerHired", "b onLabourerHired", "c onLabourerHired", "d onLabourerHired"},
          {"a onLabourerHired", "b onLabourerHired", "c onLabourerHired", "d onLabourerHired"}},

@@ -2,8 +2,8 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <Ogre.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -33,10 +33,7 @@ float chordLength(const Hermite& curve, float t0, float t1)
 /// Four keys at times 0, 1, 3 and 4 along a bent, rising path.
 struct BentCurve
 {
-    BentCurve()
-    {
-        EXPECT_TRUE(curve.setPoints(points, startTangents, endTangents, times, 4));
-    }
+    BentCurve() { EXPECT_TRUE(curve.setPoints(points, startTangents, endTangents, times, 4)); }
 
     const Vector3 points[4] = {Vector3(0, 0, 0), Vector3(2, 0, 1), Vector3(3, 1, 4), Vector3(3, 1, 6)};
     const Vector3 startTangents[3] = {Vector3(2, 0, 0), Vector3(0, 0, 3), Vector3(0, 0, 2)};
@@ -44,7 +41,6 @@ struct BentCurve
     const float times[4] = {0.0f, 1.0f, 3.0f, 4.0f};
     Hermite curve;
 };
-
 
 /** The same curve in double precision, written from the Hermite basis, and
     its length measure: each piece of a segment between two times
@@ -87,10 +83,7 @@ public:
     }
 
 private:
-    double toParameter(size_t i, double t) const
-    {
-        return (t - mTimes[i]) / (double(mTimes[i + 1]) - mTimes[i]);
-    }
+    double toParameter(size_t i, double t) const { return (t - mTimes[i]) / (double(mTimes[i + 1]) - mTimes[i]); }
 
     /// Speed by the segment parameter: the derivative of the cubic Hermite basis.
     double speed(size_t i, double s) const
@@ -100,8 +93,8 @@ private:
         double squared = 0.0;
         for (int axis = 0; axis < 3; ++axis)
         {
-            const double d = h00 * mPoints[i][axis] + h10 * mStart[i][axis] + h01 * mPoints[i + 1][axis] +
-                             h11 * mEnd[i][axis];
+            const double d =
+                h00 * mPoints[i][axis] + h10 * mStart[i][axis] + h01 * mPoints[i + 1][axis] + h11 * mEnd[i][axis];
             squared += d * d;
         }
         return std::sqrt(squared);
@@ -201,7 +194,11 @@ TEST(Hermite, ArcLengthsMatchTheCurvesPoints)
         EXPECT_EQ(curve.getLength(bent.times[i], bent.times[i + 1]), curve.getSegmentLength(i, 0.0f, 1.0f)) << i;
     EXPECT_EQ(curve.getLength(bent.times[0], bent.times[3]), curve.getTotalLength());
 
-    struct Span { float t0; float t1; };
+    struct Span
+    {
+        float t0;
+        float t1;
+    };
     const Span spans[] = {{0.2f, 0.7f}, {0.5f, 2.5f}, {1.0f, 1.5f}, {0.9f, 3.0f},
                           {0.5f, 3.5f}, {0.0f, 4.0f}, {1.0f, 3.0f}};
     for (const Span& span : spans)
@@ -224,7 +221,11 @@ TEST(Hermite, AdvanceTravelsTheArcLength)
 {
     BentCurve bent;
     const Hermite& curve = bent.curve;
-    struct Case { float t; float distance; };
+    struct Case
+    {
+        float t;
+        float distance;
+    };
     const Case cases[] = {{0.0f, 0.5f}, {0.0f, 2.0f}, {0.3f, 3.5f}, {1.2f, 1.0f}, {0.9f, 0.2f}, {0.5f, 5.0f}};
     for (const Case& c : cases)
     {
@@ -251,7 +252,14 @@ TEST(Hermite, AdvanceReachesDistancesNearTheEndAndOverLongSegments)
     const Vector3 points[2] = {Vector3::ZERO, Vector3(10.0f, 0.0f, 0.0f)};
     const Vector3 start = Vector3::UNIT_X;
     const Vector3 end(25.0f, 0.0f, 0.0f);
-    struct Case { float duration; float t; float distance; float expected; const char* what; };
+    struct Case
+    {
+        float duration;
+        float t;
+        float distance;
+        float expected;
+        const char* what;
+    };
     const Case cases[] = {
         {1.0f, 0.5f, 7.9f, 0.9960f, "first guess beyond the last key"},
         {1.0f, 0.9f, 2.2f, 0.9961f, "late start, guess beyond the last key"},
@@ -324,8 +332,8 @@ TEST(Hermite, AdvanceAgreesWithTheDoublePrecisionCurve)
             ASSERT_LE(u, last) << "curve " << curveIndex;
             EXPECT_NEAR(curve.getLength(t, u), distance, 0.001f) << "curve " << curveIndex;
             EXPECT_NEAR(reference.length(t, u), distance, 0.001 + 1e-5 * distance)
-                << "curve " << curveIndex << ": advance(" << t << ", " << distance << ") = " << u
-                << ", reference " << reference.timeAfter(t, distance);
+                << "curve " << curveIndex << ": advance(" << t << ", " << distance << ") = " << u << ", reference "
+                << reference.timeAfter(t, distance);
         }
     }
     EXPECT_GT(checked, 2500);
@@ -338,7 +346,15 @@ TEST(Hermite, SetPointsRefusesBadInputAndSecondCalls)
     const float times[3] = {0.0f, 1.0f, 2.0f};
     const float flatTimes[3] = {0.0f, 1.0f, 1.0f};
     const float backwardTimes[3] = {0.0f, 2.0f, 1.0f};
-    struct Case { const Vector3* points; const Vector3* start; const Vector3* end; const float* times; unsigned count; const char* what; };
+    struct Case
+    {
+        const Vector3* points;
+        const Vector3* start;
+        const Vector3* end;
+        const float* times;
+        unsigned count;
+        const char* what;
+    };
     const Case refused[] = {
         {points, tangents, tangents, times, 1, "one key"},
         {points, tangents, tangents, times, 0, "no keys"},

@@ -24,13 +24,16 @@ public:
     bool keyReleased(const OIS::KeyEvent& e) override { return note("keyReleased", &e, e.key); }
     bool mouseMoved(const OIS::MouseEvent& e) override { return note("mouseMoved", &e, -1); }
     bool mousePressed(const OIS::MouseEvent& e, OIS::MouseButtonID id) override { return note("mousePressed", &e, id); }
-    bool mouseReleased(const OIS::MouseEvent& e, OIS::MouseButtonID id) override { return note("mouseReleased", &e, id); }
+    bool mouseReleased(const OIS::MouseEvent& e, OIS::MouseButtonID id) override
+    {
+        return note("mouseReleased", &e, id);
+    }
     bool touchMoved(const OIS::MultiTouchEvent& e) override { return note("touchMoved", &e, -1); }
     bool touchPressed(const OIS::MultiTouchEvent& e) override { return note("touchPressed", &e, -1); }
     bool touchReleased(const OIS::MultiTouchEvent& e) override { return note("touchReleased", &e, -1); }
     bool touchCancelled(const OIS::MultiTouchEvent& e) override { return note("touchCancelled", &e, -1); }
 
-    std::function<void()> action; ///< run after each event
+    std::function<void()> action;             ///< run after each event
     std::vector<const OIS::EventArg*> events; ///< the event objects received
 
 private:
@@ -92,7 +95,8 @@ TEST(Input, MouseMotionAndPositionAreFractionsOfTheMouseArea)
     const Case cases[] = {
         {"64 pixels right at the right edge", 1.0f, 1280, 720, 1279, 0, 64, 0, 0.05f, 0.0f, 1.0f, 0.0f},
         {"up and left at the bottom edge", 1.0f, 1280, 720, 0, 719, -128, -36, -0.1f, -0.05f, 0.0f, 1.0f},
-        {"the speed factor scales the motion only", 0.5f, 1280, 720, 640, 360, 64, 72, 0.025f, 0.05f, 640.0f / 1279.0f, 360.0f / 719.0f},
+        {"the speed factor scales the motion only", 0.5f, 1280, 720, 640, 360, 64, 72, 0.025f, 0.05f, 640.0f / 1279.0f,
+         360.0f / 719.0f},
         {"the fastest setting", 2.5f, 800, 600, 799, 599, 8, 6, 0.025f, 0.025f, 1.0f, 1.0f},
         {"a one-pixel area stays finite", 1.0f, 1, 1, 0, 0, 1, 1, 1.0f, 1.0f, 0.0f, 0.0f},
     };
@@ -269,17 +273,29 @@ TEST(Input, ListenerChangesWhileAnEventIsForwarded)
     };
     const std::vector<Case> cases = {
         {"a listener removing itself: the next one still hears the event",
-         [](Input& in, Recorder& a, Recorder&, Recorder&, Recorder&) { a.action = [&in, &a] { in.removeKeyListener(&a); }; },
-         {"a keyPressed 30", "b keyPressed 30", "c keyPressed 30"}, {"b keyPressed 30", "c keyPressed 30"}},
+         [](Input& in, Recorder& a, Recorder&, Recorder&, Recorder&) {
+             a.action = [&in, &a] { in.removeKeyListener(&a); };
+         },
+         {"a keyPressed 30", "b keyPressed 30", "c keyPressed 30"},
+         {"b keyPressed 30", "c keyPressed 30"}},
         {"a listener removing a later one: that one does not hear it",
-         [](Input& in, Recorder& a, Recorder&, Recorder& c, Recorder&) { a.action = [&in, &c] { in.removeKeyListener(&c); }; },
-         {"a keyPressed 30", "b keyPressed 30"}, {"a keyPressed 30", "b keyPressed 30"}},
+         [](Input& in, Recorder& a, Recorder&, Recorder& c, Recorder&) {
+             a.action = [&in, &c] { in.removeKeyListener(&c); };
+         },
+         {"a keyPressed 30", "b keyPressed 30"},
+         {"a keyPressed 30", "b keyPressed 30"}},
         {"the last listener removing itself",
-         [](Input& in, Recorder&, Recorder&, Recorder& c, Recorder&) { c.action = [&in, &c] { in.removeKeyListener(&c); }; },
-         {"a keyPressed 30", "b keyPressed 30", "c keyPressed 30"}, {"a keyPressed 30", "b keyPressed 30"}},
+         [](Input& in, Recorder&, Recorder&, Recorder& c, Recorder&) {
+             c.action = [&in, &c] { in.removeKeyListener(&c); };
+         },
+         {"a keyPressed 30", "b keyPressed 30", "c keyPressed 30"},
+         {"a keyPressed 30", "b keyPressed 30"}},
         {"a listener added during the event hears it too",
          [](Input& in, Recorder& a, Recorder&, Recorder&, Recorder& d) {
-             a.action = [&in, &a, &d] { a.action = nullptr; in.addKeyListener(&d); };
+             a.action = [&in, &a, &d] {
+                 a.action = nullptr;
+                 in.addKeyListener(&d);
+             };
          },
          {"a keyPressed 30", "b keyPressed 30", "c keyPressed 30", "d keyPressed 30"},
          {"a keyPressed 30", "b keyPressed 30", "c keyPressed 30", "d keyPressed 30"}},

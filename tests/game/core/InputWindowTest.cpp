@@ -62,9 +62,9 @@ public:
     int moves = 0;
     int motionX = 0; ///< the relative motion heard, summed
     int motionY = 0;
-    const Input* input = nullptr;                      ///< whose pointer place each press notes
-    std::vector<std::pair<int, int>> pressedAt;        ///< the presses' window positions
-    std::vector<Ogre::Vector2> pointerAtPress;         ///< the wrapper's pointer place as each press arrived
+    const Input* input = nullptr;               ///< whose pointer place each press notes
+    std::vector<std::pair<int, int>> pressedAt; ///< the presses' window positions
+    std::vector<Ogre::Vector2> pointerAtPress;  ///< the wrapper's pointer place as each press arrived
     int releases = 0;
 };
 

@@ -24,30 +24,30 @@ std::string languageFile(const std::string& units)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<tmx version=\"1.4\">\n"
            "  <header srclang=\"EN-UK\"/>\n"
-           "  <body>\n" + units + "  </body>\n"
+           "  <body>\n" +
+           units +
+           "  </body>\n"
            "</tmx>\n";
 }
 
 /// Units of a small game: two languages, one key that only "EN-UK" has.
-const char* const kTwoLanguages =
-    "<tu tuid=\"_language\">"
-    "  <tuv xml:lang=\"EN-UK\"><seg>English</seg></tuv>"
-    "  <tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv>"
-    "</tu>"
-    "<tu tuid=\"m_title\">"
-    "  <tuv xml:lang=\"EN-UK\"><seg>Farm</seg></tuv>"
-    "</tu>"
-    "<tu tuid=\"m_start\">"
-    "  <tuv xml:lang=\"EN-UK\"><seg>Start</seg></tuv>"
-    "  <tuv xml:lang=\"DE\"><seg>Los</seg></tuv>"
-    "</tu>";
+const char* const kTwoLanguages = "<tu tuid=\"_language\">"
+                                  "  <tuv xml:lang=\"EN-UK\"><seg>English</seg></tuv>"
+                                  "  <tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv>"
+                                  "</tu>"
+                                  "<tu tuid=\"m_title\">"
+                                  "  <tuv xml:lang=\"EN-UK\"><seg>Farm</seg></tuv>"
+                                  "</tu>"
+                                  "<tu tuid=\"m_start\">"
+                                  "  <tuv xml:lang=\"EN-UK\"><seg>Start</seg></tuv>"
+                                  "  <tuv xml:lang=\"DE\"><seg>Los</seg></tuv>"
+                                  "</tu>";
 
 /// Records what it hears, and can leave the list while being told.
 class RecordingListener : public Game::LanguageListener
 {
 public:
-    RecordingListener(std::vector<std::string>& heard, const std::string& name)
-        : mHeard(heard), mName(name) {}
+    RecordingListener(std::vector<std::string>& heard, const std::string& name) : mHeard(heard), mName(name) {}
 
     void onLanguageChanged(const std::string& langCode) override
     {
@@ -133,28 +133,30 @@ TEST_F(LanguageFixture, LoadsEveryLanguageOfTheFirstUnit)
 
 TEST_F(LanguageFixture, TextsOfTheFile)
 {
-    const std::string path = writeFile(languageFile(
-        "<tu tuid=\"_language\"><tuv xml:lang=\"EN-UK\"><seg>English</seg></tuv>"
-        "<tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv></tu>"
-        // A bar stands for a line break.
-        "<tu tuid=\"two_lines\"><tuv xml:lang=\"EN-UK\"><seg>Sow|Reap</seg></tuv></tu>"
-        "<tu tuid=\"three_lines\"><tuv xml:lang=\"EN-UK\"><seg>a||b</seg></tuv></tu>"
-        // The later entry of a key wins.
-        "<tu tuid=\"twice\"><tuv xml:lang=\"EN-UK\"><seg>first</seg></tuv></tu>"
-        "<tu tuid=\"twice\"><tuv xml:lang=\"EN-UK\"><seg>second</seg></tuv></tu>"
-        // Only attribute and element order matter, not their names.
-        "<unit id=\"renamed\"><variant lang=\"DE\"><text>Umbenannt</text></variant></unit>"
-        // Entities and UTF-8 text come through decoded.
-        "<tu tuid=\"special\"><tuv xml:lang=\"DE\"><seg>Kühe &amp; Schafe</seg></tuv></tu>"));
+    const std::string path =
+        writeFile(languageFile("<tu tuid=\"_language\"><tuv xml:lang=\"EN-UK\"><seg>English</seg></tuv>"
+                               "<tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv></tu>"
+                               // A bar stands for a line break.
+                               "<tu tuid=\"two_lines\"><tuv xml:lang=\"EN-UK\"><seg>Sow|Reap</seg></tuv></tu>"
+                               "<tu tuid=\"three_lines\"><tuv xml:lang=\"EN-UK\"><seg>a||b</seg></tuv></tu>"
+                               // The later entry of a key wins.
+                               "<tu tuid=\"twice\"><tuv xml:lang=\"EN-UK\"><seg>first</seg></tuv></tu>"
+                               "<tu tuid=\"twice\"><tuv xml:lang=\"EN-UK\"><seg>second</seg></tuv></tu>"
+                               // Only attribute and element order matter, not their names.
+                               "<unit id=\"renamed\"><variant lang=\"DE\"><text>Umbenannt</text></variant></unit>"
+                               // Entities and UTF-8 text come through decoded.
+                               "<tu tuid=\"special\"><tuv xml:lang=\"DE\"><seg>Kühe &amp; Schafe</seg></tuv></tu>"));
     mLanguage.load(path, "");
 
-    struct Case { const char* lang; const char* key; const char* expected; };
+    struct Case
+    {
+        const char* lang;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"EN-UK", "two_lines", "Sow\nReap"},
-        {"EN-UK", "three_lines", "a\n\nb"},
-        {"EN-UK", "twice", "second"},
-        {"DE", "renamed", "Umbenannt"},
-        {"DE", "special", "K\xC3\xBChe & Schafe"},
+        {"EN-UK", "two_lines", "Sow\nReap"}, {"EN-UK", "three_lines", "a\n\nb"},        {"EN-UK", "twice", "second"},
+        {"DE", "renamed", "Umbenannt"},      {"DE", "special", "K\xC3\xBChe & Schafe"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mLanguage.getTranslation(c.lang, c.key), c.expected) << c.key;
@@ -162,27 +164,29 @@ TEST_F(LanguageFixture, TextsOfTheFile)
 
 TEST_F(LanguageFixture, EntriesThatAddNothing)
 {
-    const std::string path = writeFile(languageFile(
-        "<tu><tuv xml:lang=\"FR\"><seg>skipped unit</seg></tuv></tu>"
-        "<tu tuid=\"_language\"><tuv xml:lang=\"EN-UK\"><seg>English</seg></tuv>"
-        "<tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv></tu>"
-        "<tu tuid=\"no_attr\"><tuv><seg>x</seg></tuv><tuv xml:lang=\"DE\"><seg>ja</seg></tuv></tu>"
-        "<tu tuid=\"no_seg\"><tuv xml:lang=\"DE\"/><tuv xml:lang=\"EN-UK\"><seg>yes</seg></tuv></tu>"
-        "<tu tuid=\"empty_seg\"><tuv xml:lang=\"DE\"><seg></seg></tuv></tu>"
-        "<tu tuid=\"late_lang\"><tuv xml:lang=\"FR\"><seg>oui</seg></tuv>"
-        "<tuv xml:lang=\"DE\"><seg>ja</seg></tuv></tu>"));
+    const std::string path = writeFile(
+        languageFile("<tu><tuv xml:lang=\"FR\"><seg>skipped unit</seg></tuv></tu>"
+                     "<tu tuid=\"_language\"><tuv xml:lang=\"EN-UK\"><seg>English</seg></tuv>"
+                     "<tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv></tu>"
+                     "<tu tuid=\"no_attr\"><tuv><seg>x</seg></tuv><tuv xml:lang=\"DE\"><seg>ja</seg></tuv></tu>"
+                     "<tu tuid=\"no_seg\"><tuv xml:lang=\"DE\"/><tuv xml:lang=\"EN-UK\"><seg>yes</seg></tuv></tu>"
+                     "<tu tuid=\"empty_seg\"><tuv xml:lang=\"DE\"><seg></seg></tuv></tu>"
+                     "<tu tuid=\"late_lang\"><tuv xml:lang=\"FR\"><seg>oui</seg></tuv>"
+                     "<tuv xml:lang=\"DE\"><seg>ja</seg></tuv></tu>"));
     mLanguage.load(path, "");
 
     // The unit without a key names no languages; a language that only later
     // units use is not one of the file's.
     EXPECT_EQ(codes(), (std::vector<std::string>{"DE", "EN-UK"}));
-    struct Case { const char* lang; const char* key; const char* expected; };
+    struct Case
+    {
+        const char* lang;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"DE", "no_attr", "ja"},
-        {"DE", "no_seg", ""},
-        {"EN-UK", "no_seg", "yes"},
-        {"DE", "empty_seg", ""},
-        {"DE", "late_lang", "ja"},
+        {"DE", "no_attr", "ja"}, {"DE", "no_seg", ""},      {"EN-UK", "no_seg", "yes"},
+        {"DE", "empty_seg", ""}, {"DE", "late_lang", "ja"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mLanguage.getTranslation(c.lang, c.key), c.expected) << c.lang << " " << c.key;
@@ -272,8 +276,8 @@ TEST_F(LanguageFixture, MissingKeyFallsBackToEnglishWithAWarning)
 
 TEST_F(LanguageFixture, WithoutEnglishTranslateGivesAnEmptyText)
 {
-    mLanguage.load(writeFile(languageFile(
-        "<tu tuid=\"_language\"><tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv></tu>")), "");
+    mLanguage.load(writeFile(languageFile("<tu tuid=\"_language\"><tuv xml:lang=\"DE\"><seg>Deutsch</seg></tuv></tu>")),
+                   "");
     mLanguage.setLanguage("DE");
 
     EXPECT_QOR_EXCEPTION(mLanguage.get("m_title"), "Missing language");
@@ -295,7 +299,12 @@ TEST_F(LanguageFixture, MisuseIsAnAssertion)
 
 TEST_F(LanguageFixture, BadFilesThrowNamingTheFileAndTheProblem)
 {
-    struct Case { const char* name; std::string text; const char* problem; };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* problem;
+    };
     const Case cases[] = {
         {"broken.tmx", "<tmx><header/><body><tu tuid=\"a\"></body></tmx>", "Error"},
         {"empty.tmx", "", "Error"},
@@ -311,12 +320,15 @@ TEST_F(LanguageFixture, BadFilesThrowNamingTheFileAndTheProblem)
                       "<tuv xml:lang=\"DE\"><seg>b</seg></tuv></tu>"),
          "language DE listed twice in unit _language"},
         // The parser recursed once per level until the stack ran out.
-        {"deep.tmx", "<tmx><header/><body>" + [] {
-             std::string nested;
-             for (int i = 0; i < 40000; ++i)
-                 nested += "<tu>";
-             return nested;
-         }(), "elements nested deeper than 256 levels at line 1"},
+        {"deep.tmx",
+         "<tmx><header/><body>" +
+             [] {
+                 std::string nested;
+                 for (int i = 0; i < 40000; ++i)
+                     nested += "<tu>";
+                 return nested;
+             }(),
+         "elements nested deeper than 256 levels at line 1"},
     };
     for (const Case& c : cases)
     {

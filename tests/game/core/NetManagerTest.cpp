@@ -171,10 +171,16 @@ TEST_F(NetManagerFixture, EachReplyIsParsedWholeAndDeliveredOnce)
         {"an empty reply", {}, true, nullptr, "XML error: "},
         {"a reply too long", {"<a>", longText, "</a>"}, true, nullptr, nullptr},
         // Nesting the parser would recurse through until the thread's stack ends.
-        {"a reply nested too deeply", {deepText}, true, nullptr,
+        {"a reply nested too deeply",
+         {deepText},
+         true,
+         nullptr,
          "XML error: elements nested deeper than 256 levels at line 1 (the reply to /live/score)"},
         {"a declaration only", {"<?xml version=\"1.0\"?>"}, true, nullptr, "XML error: "},
-        {"a broken character", {"<score>\n\xE2\x82</score>"}, true, nullptr,
+        {"a broken character",
+         {"<score>\n\xE2\x82</score>"},
+         true,
+         nullptr,
          "XML error: a broken UTF-8 sequence at line 2 (the reply to /live/score)"},
     };
     for (const Case& c : cases)
@@ -246,13 +252,13 @@ TEST_F(NetManagerFixture, AFewRedirectionsAreFollowedOnTheServiceHostOnly)
     {
         const char* what;
         std::function<OrvalenTest::HttpReply(const HttpRequest&, const std::string& url)> answer;
-        std::size_t requests;  ///< that reach the service host
-        const char* refusal;   ///< logged; empty: the reply is read
+        std::size_t requests; ///< that reach the service host
+        const char* refusal;  ///< logged; empty: the reply is read
     } cases[] = {
         {"moved on the host, the same post again",
          [&](const HttpRequest& r, const std::string& url) {
              return r.path == "/live/hello" ? redirect(307, url + "/live/hello2")
-                                             : LoopbackHttpServer::reply("<hello/>");
+                                            : LoopbackHttpServer::reply("<hello/>");
          },
          2, ""},
         {"to itself, for ever",

@@ -2,8 +2,8 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <Ogre.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,6 @@ Quaternion turn(float degrees, const Vector3& axis)
     return Quaternion(Ogre::Degree(degrees), axis.normalisedCopy());
 }
 
-
 using Vec = std::array<double, 3>;
 
 double dot(const Vec& a, const Vec& b)
@@ -54,9 +53,7 @@ Vec toVec(const Vector3& v)
 /// A box in double precision: its axes come from the normalised quaternion.
 struct ReferenceBox
 {
-    explicit ReferenceBox(const OBB& box)
-        : centre(toVec(box.getCentre()))
-        , half(toVec(box.getHalfSizes()))
+    explicit ReferenceBox(const OBB& box) : centre(toVec(box.getCentre())), half(toVec(box.getHalfSizes()))
     {
         const Quaternion& q = box.getOrientation();
         const double n = std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
@@ -214,12 +211,17 @@ TEST(OBB, SeparatingAxisOverlap)
 {
     const Quaternion none = Quaternion::IDENTITY;
     const Quaternion yaw45 = turn(45.0f, Vector3::UNIT_Y);
-    struct Case { OBB first; OBB second; bool overlap; const char* what; };
+    struct Case
+    {
+        OBB first;
+        OBB second;
+        bool overlap;
+        const char* what;
+    };
     const Case cases[] = {
         {makeBox(Vector3::ZERO, none, kUnitHalf), makeBox(Vector3(1.0f, 0, 0), none, kUnitHalf), true,
          "faces touching"},
-        {makeBox(Vector3::ZERO, none, kUnitHalf), makeBox(Vector3(1.01f, 0, 0), none, kUnitHalf), false,
-         "0.01 apart"},
+        {makeBox(Vector3::ZERO, none, kUnitHalf), makeBox(Vector3(1.01f, 0, 0), none, kUnitHalf), false, "0.01 apart"},
         {makeBox(Vector3::ZERO, none, kUnitHalf), makeBox(Vector3(0, 0, -1.01f), none, kUnitHalf), false,
          "0.01 apart along z"},
         {makeBox(Vector3::ZERO, yaw45, kUnitHalf), makeBox(Vector3(1.0f, 0, 0), yaw45, kUnitHalf), true,
@@ -238,8 +240,7 @@ TEST(OBB, SeparatingAxisOverlap)
          makeBox(Vector3(-1.0f, 0.7f, -1.0f), turn(45.0f, Vector3::UNIT_X), kUnitHalf), false,
          "separated edge against edge"},
         {makeBox(Vector3::ZERO, turn(45.0f, Vector3::UNIT_Z), kUnitHalf),
-         makeBox(Vector3(-0.8f, 0.5f, -0.8f), turn(45.0f, Vector3::UNIT_X), kUnitHalf), true,
-         "edges crossed"},
+         makeBox(Vector3(-0.8f, 0.5f, -0.8f), turn(45.0f, Vector3::UNIT_X), kUnitHalf), true, "edges crossed"},
         {makeBox(Vector3::ZERO, none, Vector3(4.0f, 0.1f, 0.1f)),
          makeBox(Vector3(3.0f, 0, 0), turn(90.0f, Vector3::UNIT_Y), Vector3(4.0f, 0.1f, 0.1f)), true,
          "long thin boxes crossing"},
@@ -283,7 +284,8 @@ TEST(OBB, OverlapAgreesWithTheDoublePrecisionTest)
         const OBB first = makeBox(maker.vector(2.0f), firstTurn, maker.halfSizes());
         const Vector3 secondHalf = maker.halfSizes();
         const float reach = first.getHalfSizes().length() + secondHalf.length();
-        const OBB second = makeBox(first.getCentre() + maker.vector(0.6f * reach), maker.related(firstTurn, kind), secondHalf);
+        const OBB second =
+            makeBox(first.getCentre() + maker.vector(0.6f * reach), maker.related(firstTurn, kind), secondHalf);
 
         const ReferenceBox a(first), b(second);
         const bool overlap = OBB::intersects(first, second);
@@ -392,7 +394,12 @@ TEST(OBB, RayAgainstAnOrientedRectangle)
     flat.mWidth = 2.0f;
     flat.mDepth = 4.0f;
     const Vector3 down = Vector3::NEGATIVE_UNIT_Y;
-    struct Case { Ogre::Ray ray; bool hit; const char* what; };
+    struct Case
+    {
+        Ogre::Ray ray;
+        bool hit;
+        const char* what;
+    };
     const Case flatCases[] = {
         {Ogre::Ray(Vector3(0.9f, 5.0f, 1.9f), down), true, "inside near a corner"},
         {Ogre::Ray(Vector3(1.0f, 5.0f, 0.0f), down), false, "grazing the width edge"},

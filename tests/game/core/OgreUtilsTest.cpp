@@ -4,8 +4,8 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <Ogre.h>
+#include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <cmath>
@@ -27,17 +27,16 @@ const float kTolerance = 1e-5f;
 {
     if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not ("
-                                         << expected.x << ", " << expected.y << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", "
+                                         << expected.y << ")";
 }
 
 ::testing::AssertionResult near3(const Vector3& actual, const Vector3& expected, float tolerance = kTolerance)
 {
     if (actual.positionEquals(expected, tolerance))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") is not (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
 /// A scene made for one test and destroyed with it.
@@ -84,7 +83,6 @@ protected:
     Ogre::SceneManager* mScene = nullptr;
     Ogre::SceneNode* mNode = nullptr;
 };
-
 
 /** Even-odd containment by the winding number, in double precision, of the
     point moved a little to the left and a hair down. Moved so, a point on
@@ -182,7 +180,11 @@ TEST(OgreUtils, ZUpConversionTurnsVectorsAndRotationsAlike)
 
 TEST(OgreUtils, NormaliseDiagonalOnlyTouchesUnitDiagonals)
 {
-    struct Case { Vector2 in; Vector2 out; };
+    struct Case
+    {
+        Vector2 in;
+        Vector2 out;
+    };
     const Case cases[] = {
         {Vector2(1.0f, -1.0f), Vector2(0.70710677f, -0.70710677f)},
         {Vector2(-1.0f, 1.0f), Vector2(-0.70710677f, 0.70710677f)},
@@ -228,20 +230,21 @@ TEST(OgreUtils, Interpolation)
 
 TEST(OgreUtils, HeadingZeroLooksAlongPlusZ)
 {
-    struct Case { Vector2 ground; float heading; };
+    struct Case
+    {
+        Vector2 ground;
+        float heading;
+    };
     const Case cases[] = {
-        {Vector2(0.0f, 1.0f), 0.0f},
-        {Vector2(1.0f, 0.0f), kPi / 2},
-        {Vector2(0.0f, -2.0f), kPi},
-        {Vector2(-3.0f, 0.0f), -kPi / 2},
-        {Vector2(1.0f, 1.0f), kPi / 4},
+        {Vector2(0.0f, 1.0f), 0.0f},      {Vector2(1.0f, 0.0f), kPi / 2}, {Vector2(0.0f, -2.0f), kPi},
+        {Vector2(-3.0f, 0.0f), -kPi / 2}, {Vector2(1.0f, 1.0f), kPi / 4},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.ground.x << ", " << c.ground.y);
         EXPECT_NEAR(OgreUtils::getHeadingAngle(c.ground).valueRadians(), c.heading, kTolerance);
-        EXPECT_NEAR(OgreUtils::getHeadingAngle(OgreUtils::toVector3XZ(c.ground, 5.0f)).valueRadians(),
-                    c.heading, kTolerance);
+        EXPECT_NEAR(OgreUtils::getHeadingAngle(OgreUtils::toVector3XZ(c.ground, 5.0f)).valueRadians(), c.heading,
+                    kTolerance);
         const Ogre::Quaternion q = OgreUtils::getHeadingQuaternion(c.ground);
         // Local +z of the turned object looks along the ground direction.
         EXPECT_TRUE(near3(q * Vector3::UNIT_Z, OgreUtils::toVector3XZ(c.ground.normalisedCopy())));
@@ -258,7 +261,13 @@ TEST(OgreUtils, HeadingVectorOfTiltedOrientationIsNormalisedIn3D)
 
 TEST(OgreUtils, AngleBetween)
 {
-    struct Case { Vector2 a; Vector2 b; float unsignedAngle; float signedAngle; };
+    struct Case
+    {
+        Vector2 a;
+        Vector2 b;
+        float unsignedAngle;
+        float signedAngle;
+    };
     const Case cases[] = {
         {Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f), kPi / 2, -kPi / 2},
         {Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f), kPi / 2, kPi / 2},
@@ -269,7 +278,8 @@ TEST(OgreUtils, AngleBetween)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "(" << c.a.x << ", " << c.a.y << ") to (" << c.b.x << ", " << c.b.y << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "(" << c.a.x << ", " << c.a.y << ") to (" << c.b.x << ", " << c.b.y << ")");
         EXPECT_NEAR(OgreUtils::angleBetween(c.a, c.b, false).valueRadians(), c.unsignedAngle, kTolerance);
         EXPECT_NEAR(OgreUtils::angleBetween(c.a, c.b, true).valueRadians(), c.signedAngle, kTolerance);
     }
@@ -285,7 +295,11 @@ TEST(OgreUtils, AngleBetween)
 
 TEST(OgreUtils, NormaliseAngleWrapsAndCutsToWholeDegrees)
 {
-    struct Case { float radians; float degrees; };
+    struct Case
+    {
+        float radians;
+        float degrees;
+    };
     const Case cases[] = {
         {-0.1f, 354.0f},
         {1.0f, 57.0f},
@@ -345,7 +359,14 @@ TEST(OgreUtils, RotateRandomlyTurnsByOneDrawOfTheSharedGenerator)
 
 TEST(OgreUtils, ClosestPointOnSegment)
 {
-    struct Case { Vector2 p; Vector2 a; Vector2 b; float t; Vector2 closest; };
+    struct Case
+    {
+        Vector2 p;
+        Vector2 a;
+        Vector2 b;
+        float t;
+        Vector2 closest;
+    };
     const Case cases[] = {
         {Vector2(1.0f, 5.0f), Vector2(0.0f, 0.0f), Vector2(4.0f, 0.0f), 0.25f, Vector2(1.0f, 0.0f)},
         {Vector2(-3.0f, 1.0f), Vector2(0.0f, 0.0f), Vector2(4.0f, 0.0f), 0.0f, Vector2(0.0f, 0.0f)},
@@ -381,7 +402,15 @@ TEST(OgreUtils, Line2DSideAndClosestPoint)
 
 TEST(OgreUtils, CircleHitsSegment)
 {
-    struct Case { Vector2 centre; float radius; Vector2 a; Vector2 b; bool hit; Vector2 closest; };
+    struct Case
+    {
+        Vector2 centre;
+        float radius;
+        Vector2 a;
+        Vector2 b;
+        bool hit;
+        Vector2 closest;
+    };
     const Case cases[] = {
         {Vector2(1.0f, 1.0f), 1.0f, Vector2(0.0f, 0.0f), Vector2(2.0f, 0.0f), true, Vector2(1.0f, 0.0f)},
         {Vector2(1.0f, 1.1f), 1.0f, Vector2(0.0f, 0.0f), Vector2(2.0f, 0.0f), false, Vector2(1.0f, 0.0f)},
@@ -434,7 +463,11 @@ TEST(OgreUtils, TestSegmentsBySignedAreas)
     EXPECT_FLOAT_EQ(t, 0.5f);
     EXPECT_TRUE(near2(point, Vector2(2.0f, 2.0f)));
 
-    struct Miss { Vector2 a, b, c, d; const char* what; };
+    struct Miss
+    {
+        Vector2 a, b, c, d;
+        const char* what;
+    };
     const Miss misses[] = {
         {Vector2(0, 0), Vector2(2, 0), Vector2(2, 0), Vector2(2, 2), "touching ends"},
         {Vector2(0, 0), Vector2(2, 0), Vector2(1, 0), Vector2(3, 0), "collinear overlap"},
@@ -541,7 +574,14 @@ TEST(OgreUtils, PointInPolygonAgreesWithTheWindingNumber)
 TEST(OgreUtils, RayHitsBoxBySlabs)
 {
     const Ogre::AxisAlignedBox box(Vector3(-1.0f, -1.0f, -1.0f), Vector3(1.0f, 1.0f, 1.0f));
-    struct Case { Vector3 origin; Vector3 direction; bool hit; Vector3 hitPoint; const char* what; };
+    struct Case
+    {
+        Vector3 origin;
+        Vector3 direction;
+        bool hit;
+        Vector3 hitPoint;
+        const char* what;
+    };
     const Case cases[] = {
         {Vector3(-5, 0.5f, 0), Vector3(2, 0, 0), true, Vector3(-1, 0.5f, 0), "straight at a face"},
         {Vector3(0.5f, 0.2f, 0), Vector3(0, 0, 1), true, Vector3(0.5f, 0.2f, 0), "from inside"},
@@ -617,8 +657,8 @@ TEST_F(OgreUtilsScene, TurnNodeTowardsStepsThenSnaps)
     int sign = 5;
     EXPECT_FALSE(OgreUtils::turnNodeTowards(mNode, east, 0.5f, &sign));
     EXPECT_EQ(sign, 1);
-    EXPECT_NEAR(OgreUtils::getHeadingAngle(OgreUtils::getHeadingVector(mNode->getOrientation())).valueRadians(),
-                0.5f, kTolerance);
+    EXPECT_NEAR(OgreUtils::getHeadingAngle(OgreUtils::getHeadingVector(mNode->getOrientation())).valueRadians(), 0.5f,
+                kTolerance);
 
     int calls = 1;
     bool faces = false;
@@ -635,8 +675,8 @@ TEST_F(OgreUtilsScene, TurnNodeTowardsStepsThenSnaps)
     const Vector3 northWest(-1.0f, 0.0f, 1.0f);
     EXPECT_TRUE(OgreUtils::turnNodeTowards(mNode, northWest, 10.0f, &sign));
     EXPECT_EQ(sign, -1);
-    EXPECT_TRUE(mNode->getOrientation().equals(OgreUtils::getHeadingQuaternion(Vector2(-1.0f, 1.0f)),
-                                               Ogre::Radian(1e-5f)));
+    EXPECT_TRUE(
+        mNode->getOrientation().equals(OgreUtils::getHeadingQuaternion(Vector2(-1.0f, 1.0f)), Ogre::Radian(1e-5f)));
 }
 
 TEST_F(OgreUtilsScene, TurnNodeTowardsTheOppositeWayTurnsNegatively)
@@ -644,8 +684,8 @@ TEST_F(OgreUtilsScene, TurnNodeTowardsTheOppositeWayTurnsNegatively)
     int sign = 5;
     EXPECT_FALSE(OgreUtils::turnNodeTowards(mNode, Vector3::NEGATIVE_UNIT_Z, 0.25f, &sign));
     EXPECT_EQ(sign, 0);
-    EXPECT_NEAR(OgreUtils::getHeadingAngle(OgreUtils::getHeadingVector(mNode->getOrientation())).valueRadians(),
-                -0.25f, kTolerance);
+    EXPECT_NEAR(OgreUtils::getHeadingAngle(OgreUtils::getHeadingVector(mNode->getOrientation())).valueRadians(), -0.25f,
+                kTolerance);
     EXPECT_ASSERTION(OgreUtils::turnNodeTowards(nullptr, Vector3::UNIT_X, 0.1f), "pSceneNode");
 }
 
@@ -699,8 +739,7 @@ TEST_F(OgreUtilsScene, GroupSubEntitiesByMaterial)
 TEST(OgreUtils, TokenizeKeepsNonEmptyPieces)
 {
     EXPECT_EQ(OgreUtils::tokenize(",a,,b,", ","), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(OgreUtils::tokenize("800 x 600 @ 32-bit", " x@"),
-              (std::vector<std::string>{"800", "600", "32-bit"}));
+    EXPECT_EQ(OgreUtils::tokenize("800 x 600 @ 32-bit", " x@"), (std::vector<std::string>{"800", "600", "32-bit"}));
     EXPECT_EQ(OgreUtils::tokenize("single", ","), (std::vector<std::string>{"single"}));
     EXPECT_TRUE(OgreUtils::tokenize(",,,", ",").empty());
     EXPECT_TRUE(OgreUtils::tokenize("", ",").empty());

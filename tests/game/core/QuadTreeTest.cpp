@@ -4,8 +4,8 @@
 #include "qor/QorRandom.h"
 #include "tests/support/AssertCapture.h"
 
-#include <gtest/gtest.h>
 #include <OgreMath.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +36,7 @@ public:
         return mPointers.back();
     }
     /// A small triangle with its corner at (x, z).
-    TerrainFace* addSmall(float x, float z)
-    {
-        return add(Vector2(x, z), Vector2(x + 0.25f, z), Vector2(x, z + 0.25f));
-    }
+    TerrainFace* addSmall(float x, float z) { return add(Vector2(x, z), Vector2(x + 0.25f, z), Vector2(x, z + 0.25f)); }
     const std::vector<TerrainFace*>& all() const { return mPointers; }
 
 private:
@@ -159,8 +156,8 @@ bool rectangleHolds(const TerrainFace& face, const Vector2& point)
         return ::testing::AssertionFailure() << "no leaf at (" << point.x << ", " << point.y << ")";
     for (size_t i = 0; i < all.size(); ++i)
         if (rectangleHolds(*all[i], point) && std::find(found.begin(), found.end(), all[i]) == found.end())
-            return ::testing::AssertionFailure() << "the leaf at (" << point.x << ", " << point.y
-                                                 << ") misses face " << i;
+            return ::testing::AssertionFailure()
+                   << "the leaf at (" << point.x << ", " << point.y << ") misses face " << i;
     return ::testing::AssertionSuccess();
 }
 
@@ -230,7 +227,12 @@ TEST(QuadTree, SonsCoverTheirQuadrantsAndSkipEmptyOnes)
     EXPECT_EQ(root->sons[1]->aabb.getMaximum(), Vector3(4.0f, 2.0f, 0.0f));
 
     const std::vector<TerrainFace*> sentinel = {faces.all().back()};
-    struct Case { Vector2 point; std::vector<TerrainFace*> expected; const char* what; };
+    struct Case
+    {
+        Vector2 point;
+        std::vector<TerrainFace*> expected;
+        const char* what;
+    };
     const Case cases[] = {
         {Vector2(1.0f, 1.0f), lowLeft, "inside son 0"},
         {Vector2(3.0f, 0.0f), lowRight, "inside son 1, on the root's edge"},
@@ -478,7 +480,8 @@ TEST(QuadTree, FacesNearAPointGiveTheLeafsFirstFaceHoldingIt)
         // A sliver and a flat face over the middle, as a mesh may have.
         const Vector2 middle(x0 + width * 0.5f, z0 + depth * 0.5f);
         terrain.faces.add(middle, middle + Vector2(width * 0.2f, 0.0f), middle + Vector2(width * 0.1f, 1e-4f));
-        terrain.faces.add(middle, middle + Vector2(width * 0.1f, depth * 0.1f), middle + Vector2(width * 0.2f, depth * 0.2f));
+        terrain.faces.add(middle, middle + Vector2(width * 0.1f, depth * 0.1f),
+                          middle + Vector2(width * 0.2f, depth * 0.2f));
         QuadTree tree;
         tree.build(terrain.box, terrain.faces.all());
 
@@ -618,8 +621,8 @@ TEST(QuadTree, AWalkersHintGivesTheLeafsFirstFaceHoldingThePoint)
         // Onto a border between quadrants, where the leaf first tried
         // decides, with a hint taken just inside either leaf.
         for (const Vector2& border : pointsAtQuadrantBorders(*tree.getRoot(), random))
-            for (const Vector2& away : {Vector2(1e-3f, 0.0f), Vector2(-1e-3f, 0.0f), Vector2(0.0f, 1e-3f),
-                                        Vector2(0.0f, -1e-3f)})
+            for (const Vector2& away :
+                 {Vector2(1e-3f, 0.0f), Vector2(-1e-3f, 0.0f), Vector2(0.0f, 1e-3f), Vector2(0.0f, -1e-3f)})
             {
                 FaceHint hint;
                 const Ogre::Plane* plane = nullptr;
@@ -643,8 +646,8 @@ TEST(QuadTree, AHintStopsShortOfTheLeavesTriedFirst)
     Faces faces;
     const TerrainFace* sliver = faces.add(Vector2(-1e-5f, 0.0f), Vector2(-10.0f, 5.0f), Vector2(-10.0f, -5.0f));
     const TerrainFace* beyond = faces.add(Vector2(0.0f, -5.0f), Vector2(10.0f, 0.0f), Vector2(0.0f, 5.0f));
-    for (const Vector2& corner : {Vector2(-19.0f, -19.0f), Vector2(18.0f, -19.0f), Vector2(-19.0f, 38.0f),
-                                  Vector2(18.0f, 38.0f)})
+    for (const Vector2& corner :
+         {Vector2(-19.0f, -19.0f), Vector2(18.0f, -19.0f), Vector2(-19.0f, 38.0f), Vector2(18.0f, 38.0f)})
         faces.addSmall(corner.x, corner.y);
     QuadTree tree;
     // The quadrants meet at x = 0.

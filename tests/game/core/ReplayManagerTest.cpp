@@ -24,14 +24,23 @@ typedef ReplayManager::InputRecord Record;
 class InputJournal : public OIS::KeyListener, public OIS::MouseListener, public ReplayManager::Listener
 {
 public:
-    bool keyPressed(const OIS::KeyEvent& e) override { return note("pressed " + std::to_string(e.key) + " " + std::to_string(e.text)); }
+    bool keyPressed(const OIS::KeyEvent& e) override
+    {
+        return note("pressed " + std::to_string(e.key) + " " + std::to_string(e.text));
+    }
     bool keyReleased(const OIS::KeyEvent& e) override { return note("released " + std::to_string(e.key)); }
     bool mouseMoved(const OIS::MouseEvent& e) override
     {
         return note("moved " + std::to_string(e.state.X.abs) + " " + std::to_string(e.state.Y.abs));
     }
-    bool mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID id) override { return note("down " + std::to_string(id)); }
-    bool mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID id) override { return note("up " + std::to_string(id)); }
+    bool mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID id) override
+    {
+        return note("down " + std::to_string(id));
+    }
+    bool mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID id) override
+    {
+        return note("up " + std::to_string(id));
+    }
     void onReplayFinished() override { note("finished"); }
 
     std::vector<std::string> lines;
@@ -52,7 +61,8 @@ struct FileRecord
     int type = 0;
     float dt = 0.0f;
     int key = 0;
-    int mouse[10] = {0, 0, 50, 50, 0, 0, 0, 0, 0, 0}; ///< mouseID buttons height width X.abs Y.abs Z.abs X.rel Y.rel Z.rel
+    int mouse[10] = {0, 0, 50, 50, 0,
+                     0, 0, 0,  0,  0}; ///< mouseID buttons height width X.abs Y.abs Z.abs X.rel Y.rel Z.rel
 
     template <class Archive>
     void serialize(Archive& archive, const unsigned)
@@ -146,11 +156,8 @@ TEST(ReplayManager, FrameTimesAreCutToWholeStepsOfTenNanoseconds)
         float cut;
     };
     const Case cases[] = {
-        {0.0166666675f, 0.01666666f},
-        {0.1f, 0.1f},
-        {0.033333335f, 0.03333333f},
-        {0.000000019f, 0.00000001f},
-        {0.0f, 0.0f},
+        {0.0166666675f, 0.01666666f}, {0.1f, 0.1f}, {0.033333335f, 0.03333333f},
+        {0.000000019f, 0.00000001f},  {0.0f, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplayManager::quantiseFrameTime(c.measured), c.cut) << c.measured;
@@ -213,8 +220,8 @@ TEST_F(ReplayFixture, RecordingThenPlayingBackGivesTheSameInput)
     EXPECT_EQ(player.filterFrameTime(0.5f), records[3].dt);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.filterFrameTime(0.5f), 0.0f);
-    EXPECT_EQ(mJournal.lines, (std::vector<std::string>{"pressed 30 0", "moved 10 20", "down 1", "released 30",
-                                                        "finished"}));
+    EXPECT_EQ(mJournal.lines,
+              (std::vector<std::string>{"pressed 30 0", "moved 10 20", "down 1", "released 30", "finished"}));
     EXPECT_FALSE(player.isPlaying());
     EXPECT_TRUE(mInput.isEnabled());
     // Idle again: measured frame times pass through.
@@ -355,8 +362,8 @@ TEST_F(ReplayFixture, ARecordingThatCannotBeWrittenIsRefusedWithItsPathAndLeaves
     struct Case
     {
         const char* what;
-        std::string folder;   ///< the replay folder
-        bool folderInTheWay;  ///< a folder stands where the replay goes
+        std::string folder;  ///< the replay folder
+        bool folderInTheWay; ///< a folder stands where the replay goes
     };
     const Case cases[] = {
         {"no replay folder", mFolder + "missing/", false},
@@ -411,8 +418,8 @@ TEST_F(ReplayFixture, ReadsTheFileTheLibraryWritesInTheFieldOrder)
 {
     FileReplay file;
     file.profileID = 7;
-    file.ir = std::vector<FileRecord>{frameTime(0.01666666f), keyRecord(1, OIS::KC_B), mouseRecord(3, 0, 10, 20),
-                                      mouseRecord(4, 2, 11, 21), frameTime(0.02f), keyRecord(2, OIS::KC_B),
+    file.ir = std::vector<FileRecord>{frameTime(0.01666666f),    keyRecord(1, OIS::KC_B), mouseRecord(3, 0, 10, 20),
+                                      mouseRecord(4, 2, 11, 21), frameTime(0.02f),        keyRecord(2, OIS::KC_B),
                                       mouseRecord(5, 2, 12, 22), frameTime(0.03f)};
     writeReplay("spring", archiveText(file));
 
@@ -479,7 +486,8 @@ TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPathAndWhy)
         {"an empty file", "", true, "the file is not a replay"},
         {"a truncated archive", text.substr(0, text.size() / 2), true, "the replay is damaged: "},
         {"garbage", "this is not a replay at all\n", true, "the file is not a replay"},
-        {"a huge signature length", "99999999999999999 serialization::archive 19 0 0", true, "the file is not a replay"},
+        {"a huge signature length", "99999999999999999 serialization::archive 19 0 0", true,
+         "the file is not a replay"},
         {"a huge record count", "22 serialization::archive 18 0 0 1 0 0 999999999999 0 0 0 0 0.02", true,
          "the replay is damaged: "},
         {"an unknown record type", withRecords({frameTime(0.02f), keyRecord(9, 1)}), true, "the replay is damaged: "},

@@ -1,5 +1,5 @@
-#include "game/core/ResourceBuilder.h"
 #include "game/core/FolderArchive.h"
+#include "game/core/ResourceBuilder.h"
 #include "qor/QorException.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -97,12 +97,11 @@ protected:
 
 TEST_F(ResourceBuilderTest, SectionsFillTheirGroupsAndSubfoldersGoToGeneral)
 {
-    const std::string config = writeConfig(
-        "[System]\nFileSystem=sys\n"
-        "[General]\nFileSystem=general\n"
-        "[Fonts]\nFileSystem\tfonts\n"
-        "[OneLevelDepth]\nFileSystem : models\n"
-        "[Other]\nFileSystem=quick\n");
+    const std::string config = writeConfig("[System]\nFileSystem=sys\n"
+                                           "[General]\nFileSystem=general\n"
+                                           "[Fonts]\nFileSystem\tfonts\n"
+                                           "[OneLevelDepth]\nFileSystem : models\n"
+                                           "[Other]\nFileSystem=quick\n");
 
     ResourceBuilder().loadResourceLocations(mBase, "", config);
 
@@ -127,9 +126,8 @@ TEST_F(ResourceBuilderTest, SectionsFillTheirGroupsAndSubfoldersGoToGeneral)
 
 TEST_F(ResourceBuilderTest, RunSectionTakesThePlaceOfOneLevelDepth)
 {
-    const std::string config = writeConfig(
-        "[OneLevelDepth]\nFileSystem=general\n"
-        "[Quick]\nFileSystem=models\n");
+    const std::string config = writeConfig("[OneLevelDepth]\nFileSystem=general\n"
+                                           "[Quick]\nFileSystem=models\n");
 
     ResourceBuilder().loadResourceLocations(mBase, "Quick", config);
 
@@ -140,8 +138,7 @@ TEST_F(ResourceBuilderTest, RunSectionTakesThePlaceOfOneLevelDepth)
 
 TEST_F(ResourceBuilderTest, EntriesFollowTheirTypeNamesThenFileOrder)
 {
-    const std::string config = writeConfig(
-        "[General]\nZFolder=z\nFileSystem=f2\nAFolder=a\nFileSystem=f1\n");
+    const std::string config = writeConfig("[General]\nZFolder=z\nFileSystem=f2\nAFolder=a\nFileSystem=f1\n");
 
     ResourceBuilder().loadResourceLocations(mBase, "", config);
 
@@ -190,7 +187,8 @@ TEST_F(ResourceBuilderTest, BadFilesAndLocationsStopTheStartNamingTheFile)
     };
     const Case cases[] = {
         {"a folder in place of the file", nullptr, config + ": is a directory, not a file"},
-        {"an empty file", "", config + ": no resource location in the sections System, General, Fonts or OneLevelDepth"},
+        {"an empty file", "",
+         config + ": no resource location in the sections System, General, Fonts or OneLevelDepth"},
         {"garbage", "\x01\x02 no separator here\n[[[\n\xff\xfe\n",
          config + ": no resource location in the sections System, General, Fonts or OneLevelDepth"},
         {"locations in other sections only", "[Other]\nFileSystem=sys\n",
@@ -208,12 +206,14 @@ TEST_F(ResourceBuilderTest, BadFilesAndLocationsStopTheStartNamingTheFile)
             writeConfig(c.text);
         else
             ASSERT_EQ(::mkdir(config.c_str(), 0755), 0);
-        const std::string message = OrvalenTest::qorMessage([&] { ResourceBuilder().loadResourceLocations(mBase, "", config); });
+        const std::string message =
+            OrvalenTest::qorMessage([&] { ResourceBuilder().loadResourceLocations(mBase, "", config); });
         EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
         ::rmdir(config.c_str());
     }
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { ResourceBuilder().loadResourceLocations(mBase, "", mBase + "missing.cfg"); }),
-              mBase + "missing.cfg: not found");
+    EXPECT_EQ(
+        OrvalenTest::qorMessage([&] { ResourceBuilder().loadResourceLocations(mBase, "", mBase + "missing.cfg"); }),
+        mBase + "missing.cfg: not found");
 }
 
 TEST_F(ResourceBuilderTest, ShippedFileNamesExistingFolders)

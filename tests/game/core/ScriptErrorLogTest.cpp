@@ -3,7 +3,6 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreDataStream.h>
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
@@ -11,6 +10,7 @@
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayManager.h>
 #include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
@@ -32,8 +32,8 @@ std::string readFile(const std::string& path)
 
 void compileScript(const std::string& name, const std::string& text)
 {
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(name, const_cast<char*>(text.data()), text.size(), false,
-                                                          true));
+    Ogre::DataStreamPtr stream(
+        new Ogre::MemoryDataStream(name, const_cast<char*>(text.data()), text.size(), false, true));
     Ogre::ScriptCompilerManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
 }
 
@@ -286,7 +286,8 @@ TEST(ScriptErrorLog, AFileOfASelfContainedFolderReadsOnlyThatFoldersLateScripts)
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     const auto drawnWithProgram = [](const std::string& name) {
-        return "material " + name + "\n{\n    technique\n    {\n        pass\n        {\n"
+        return "material " + name +
+               "\n{\n    technique\n    {\n        pass\n        {\n"
                "            fragment_program_ref Test/OwnFP\n            {\n            }\n        }\n    }\n}\n";
     };
     const std::string root = OrvalenTest::makeTempDir("ownlatescripts");

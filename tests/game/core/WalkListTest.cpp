@@ -130,18 +130,27 @@ TEST(WalkList, SleepAndWakeDuringAWalk)
         std::string asleep;              ///< ids of the entries asleep before the walk
         std::vector<std::string> script; ///< per entry 0..3, what its call does
         std::vector<int> firstWalk;
-        std::vector<int> secondWalk;     ///< the script is not run again
+        std::vector<int> secondWalk; ///< the script is not run again
     };
     // A script is a row of steps: "S2" sleeps entry 2, "W0" wakes 0, "R1" removes 1, "A3" adds 3.
     const std::vector<Case> cases = {
         {"an entry woken ahead of the walk is reached by it", "2", {"W2", "", "", ""}, {0, 1, 2, 3}, {0, 1, 2, 3}},
         {"an entry woken behind the walk waits for the next one", "0", {"", "", "", "W0"}, {1, 2, 3}, {0, 1, 2, 3}},
         {"an entry sent to sleep ahead of the walk is passed over", "", {"S2", "", "", ""}, {0, 1, 3}, {0, 1, 3}},
-        {"an entry that sleeps and wakes in its own call is reached once", "", {"", "S1W1", "", ""}, {0, 1, 2, 3},
+        {"an entry that sleeps and wakes in its own call is reached once",
+         "",
+         {"", "S1W1", "", ""},
+         {0, 1, 2, 3},
          {0, 1, 2, 3}},
-        {"an entry woken by the next after it slept is not reached again", "", {"", "S1", "W1", ""}, {0, 1, 2, 3},
+        {"an entry woken by the next after it slept is not reached again",
+         "",
+         {"", "S1", "W1", ""},
+         {0, 1, 2, 3},
          {0, 1, 2, 3}},
-        {"a sleeper removed and added again is awake, at the end", "0", {"", "R0A0", "", ""}, {1, 2, 3, 0},
+        {"a sleeper removed and added again is awake, at the end",
+         "0",
+         {"", "R0A0", "", ""},
+         {1, 2, 3, 0},
          {1, 2, 3, 0}},
         {"a removed sleeper stays gone when woken", "0", {"", "R0W0", "", ""}, {1, 2, 3}, {1, 2, 3}},
     };

@@ -2,8 +2,8 @@
 #include "qor/QorException.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gmock/gmock.h>
 #include "tests/support/AssertCapture.h"
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 
-using ::testing::HasSubstr;
 using Game::ActivityProgressAnim;
 using Game::ActivityTypeInfo;
+using ::testing::HasSubstr;
 
 using OrvalenTest::qorMessage;
 
@@ -50,31 +50,29 @@ Game::ActivityTypeMap loadActivities(const std::string& name, const std::string&
     return types;
 }
 
-
-const char* const kFullActivity =
-    "<activity name=\"patch_pick_big\" walkDist=\"1.5\" timePlan=\"12\" extra=\"x\">\n"
-    "  <offset x=\"1\" y=\"2\" z=\"3\"/>\n"
-    "  <tool hand=\"left\">basket</tool>\n"
-    "  <tool>hoe</tool>\n"
-    "  <tool hand=\"right\">rake</tool>\n"
-    "  <tool hand=\"left\"></tool>\n"
-    "  <staticTool name=\"crate\" posX=\"0.5\" posY=\"-1.25\"/>\n"
-    "  <inAnim inTransitionTime=\"0.2\">\n"
-    "    <mark event=\"show_tool\" arg=\"\" time=\"0.4\"/>\n"
-    "    pick_start\n"
-    "  </inAnim>\n"
-    "  <outAnim outTransitionTime=\"0.3\">pick_end</outAnim>\n"
-    "  <progressAnims info=\"walking_dependent\">\n"
-    "    <anim walkDistPerCycle=\"0.75\">walk_carry</anim>\n"
-    "    <anim type=\"work\" cycles=\"3\" inFirstCycleOnly=\"true\">\n"
-    "      <mark event=\"work\" arg=\"prepare\" time=\"0.1\"/>\n"
-    "      <mark a=\"work\" b=\"pick\" c=\"0.9\"/>\n"
-    "      pick\n"
-    "    </anim>\n"
-    "    <anim type=\"fatigue\" inFirstCycleOnly=\"True\">wipe_brow</anim>\n"
-    "  </progressAnims>\n"
-    "  <ignored/>\n"
-    "</activity>\n";
+const char* const kFullActivity = "<activity name=\"patch_pick_big\" walkDist=\"1.5\" timePlan=\"12\" extra=\"x\">\n"
+                                  "  <offset x=\"1\" y=\"2\" z=\"3\"/>\n"
+                                  "  <tool hand=\"left\">basket</tool>\n"
+                                  "  <tool>hoe</tool>\n"
+                                  "  <tool hand=\"right\">rake</tool>\n"
+                                  "  <tool hand=\"left\"></tool>\n"
+                                  "  <staticTool name=\"crate\" posX=\"0.5\" posY=\"-1.25\"/>\n"
+                                  "  <inAnim inTransitionTime=\"0.2\">\n"
+                                  "    <mark event=\"show_tool\" arg=\"\" time=\"0.4\"/>\n"
+                                  "    pick_start\n"
+                                  "  </inAnim>\n"
+                                  "  <outAnim outTransitionTime=\"0.3\">pick_end</outAnim>\n"
+                                  "  <progressAnims info=\"walking_dependent\">\n"
+                                  "    <anim walkDistPerCycle=\"0.75\">walk_carry</anim>\n"
+                                  "    <anim type=\"work\" cycles=\"3\" inFirstCycleOnly=\"true\">\n"
+                                  "      <mark event=\"work\" arg=\"prepare\" time=\"0.1\"/>\n"
+                                  "      <mark a=\"work\" b=\"pick\" c=\"0.9\"/>\n"
+                                  "      pick\n"
+                                  "    </anim>\n"
+                                  "    <anim type=\"fatigue\" inFirstCycleOnly=\"True\">wipe_brow</anim>\n"
+                                  "  </progressAnims>\n"
+                                  "  <ignored/>\n"
+                                  "</activity>\n";
 
 } // namespace
 
@@ -131,12 +129,12 @@ TEST(ActivityTypeInfo, ReadsEveryPartOfAnActivity)
 
 TEST(ActivityTypeInfo, OptionalPartsKeepTheirDefaults)
 {
-    Game::ActivityTypeMap types = loadActivities("plain.xml",
-        "<a name=\"bare\"><offset/></a>\n"
-        "<a name=\"emptyProgress\"><offset x=\"4\"/><progressAnims info=\"content_dependent\"/></a>\n"
-        "<b name=\"fatigueOnlyAround\"><o/>"
-        "  <inAnim type=\"fatigue\">in</inAnim><outAnim type=\"fatigue\">out</outAnim>"
-        "  <p info=\"x\"><anim>work</anim></p></b>\n");
+    Game::ActivityTypeMap types = loadActivities(
+        "plain.xml", "<a name=\"bare\"><offset/></a>\n"
+                     "<a name=\"emptyProgress\"><offset x=\"4\"/><progressAnims info=\"content_dependent\"/></a>\n"
+                     "<b name=\"fatigueOnlyAround\"><o/>"
+                     "  <inAnim type=\"fatigue\">in</inAnim><outAnim type=\"fatigue\">out</outAnim>"
+                     "  <p info=\"x\"><anim>work</anim></p></b>\n");
     ASSERT_EQ(types.size(), 3u);
 
     const ActivityTypeInfo& bare = *types.at("bare");
@@ -162,12 +160,12 @@ TEST(ActivityTypeInfo, OptionalPartsKeepTheirDefaults)
 
 TEST(ActivityTypeInfo, AnElementOutOfPlaceIsTheProgressElement)
 {
-    Game::ActivityTypeMap types = loadActivities("order.xml",
-        "<a name=\"toolLate\"><o/><staticTool name=\"s\" posX=\"1\" posY=\"2\"/>"
-        "  <tool info=\"late\"><anim>fromTool</anim></tool>"
-        "  <progressAnims info=\"never\"><anim>never</anim></progressAnims></a>\n"
-        "<a name=\"inAfterOut\"><o/><outAnim>out</outAnim>"
-        "  <inAnim info=\"asProgress\"><anim>fromIn</anim></inAnim></a>\n");
+    Game::ActivityTypeMap types =
+        loadActivities("order.xml", "<a name=\"toolLate\"><o/><staticTool name=\"s\" posX=\"1\" posY=\"2\"/>"
+                                    "  <tool info=\"late\"><anim>fromTool</anim></tool>"
+                                    "  <progressAnims info=\"never\"><anim>never</anim></progressAnims></a>\n"
+                                    "<a name=\"inAfterOut\"><o/><outAnim>out</outAnim>"
+                                    "  <inAnim info=\"asProgress\"><anim>fromIn</anim></inAnim></a>\n");
 
     const ActivityTypeInfo& toolLate = *types.at("toolLate");
     EXPECT_EQ(toolLate.rightTool, "");
@@ -218,9 +216,8 @@ TEST(ActivityProgressAnim, AttributesApplyInDocumentOrder)
 
 TEST(ActivityTypeInfo, ALaterActivityOfTheSameNameReplacesTheEarlier)
 {
-    Game::ActivityTypeMap types = loadActivities("twice.xml",
-        "<a name=\"dig\" timePlan=\"1\"><o/></a>\n"
-        "<a name=\"dig\" timePlan=\"2\"><o/></a>\n");
+    Game::ActivityTypeMap types = loadActivities("twice.xml", "<a name=\"dig\" timePlan=\"1\"><o/></a>\n"
+                                                              "<a name=\"dig\" timePlan=\"2\"><o/></a>\n");
     ASSERT_EQ(types.size(), 1u);
     EXPECT_FLOAT_EQ(types.at("dig")->getTimePlan(), 2.0f);
 }
@@ -324,14 +321,45 @@ TEST(ActivityTypeInfo, AFileWithoutActivitiesOrThatMustNotBeParsedIsRefused)
 // The activities the game's jobs, workplaces and props ask for by name.
 TEST(BundledActivities, EveryActivityTheGameAsksForIsThereAndCanBePlanned)
 {
-    std::set<std::string> wanted = {
-        "baby_care", "berry_picking_start", "berry_picking", "berry_picking_end", "coop_build", "coop_feed",
-        "coop_noeggs", "coop_eggs_start", "coop_eggs_ok", "coop_eggs_fail", "coop_eggs_end", "corral_build_hit",
-        "corral_build_hammer", "field_build", "field_plough", "field_sow", "field_sow_extra", "field_harvest",
-        "field_harvest_bad", "fishing_start", "fishing_wait", "fishing_end_ok", "food_eat", "house_build",
-        "orchard_build_dig", "orchard_build_plant", "orchard_build_finish", "orchard_prune", "orchard_pick",
-        "patch_build", "patch_water", "patch_plough", "patch_weed", "patch_sow", "patch_pick_big",
-        "patch_pick_small", "rock_pick_big_walk", "tree_cut", "water_refresh"};
+    std::set<std::string> wanted = {"baby_care",
+                                    "berry_picking_start",
+                                    "berry_picking",
+                                    "berry_picking_end",
+                                    "coop_build",
+                                    "coop_feed",
+                                    "coop_noeggs",
+                                    "coop_eggs_start",
+                                    "coop_eggs_ok",
+                                    "coop_eggs_fail",
+                                    "coop_eggs_end",
+                                    "corral_build_hit",
+                                    "corral_build_hammer",
+                                    "field_build",
+                                    "field_plough",
+                                    "field_sow",
+                                    "field_sow_extra",
+                                    "field_harvest",
+                                    "field_harvest_bad",
+                                    "fishing_start",
+                                    "fishing_wait",
+                                    "fishing_end_ok",
+                                    "food_eat",
+                                    "house_build",
+                                    "orchard_build_dig",
+                                    "orchard_build_plant",
+                                    "orchard_build_finish",
+                                    "orchard_prune",
+                                    "orchard_pick",
+                                    "patch_build",
+                                    "patch_water",
+                                    "patch_plough",
+                                    "patch_weed",
+                                    "patch_sow",
+                                    "patch_pick_big",
+                                    "patch_pick_small",
+                                    "rock_pick_big_walk",
+                                    "tree_cut",
+                                    "water_refresh"};
     for (const char* species : {"cow", "horse", "sheep"})
         for (const char* outcome : {"_fail", "_ok"})
             wanted.insert(std::string("corral_maintain_") + species + outcome);

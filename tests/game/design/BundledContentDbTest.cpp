@@ -71,8 +71,8 @@ TEST_F(BundledContentDb, HoldsEveryNameTheGameLooksUp)
     for (const char* worked : {"bucket", "cradle", "salver"})
         EXPECT_FALSE(mData.getPropType(worked)->actionPoints.empty()) << worked;
     EXPECT_LE(mData.getPropType("salver")->actionPoints.size(), 4u); // one seat per meal on a plate
-    const std::set<std::string> controllers = {"PropCradle", "PropCradleEmpty", "PropSalver",
-                                               "PropFoodStack", "PropWell", "PropBucket"};
+    const std::set<std::string> controllers = {"PropCradle",    "PropCradleEmpty", "PropSalver",
+                                               "PropFoodStack", "PropWell",        "PropBucket"};
     for (const GameDesignData::PropTypeMap::value_type& entry : mData.getPropTypes())
     {
         const PropTypeInfo& prop = *entry.second;
@@ -231,8 +231,8 @@ TEST_F(BundledContentDb, NoFoodHidesAContent)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(bundledDbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT contents.name FROM contents, foods WHERE contents.name = foods.name",
-                                 -1, &stmt, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT contents.name FROM contents, foods WHERE contents.name = foods.name", -1,
+                                 &stmt, nullptr),
               SQLITE_OK);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << "a recipe would replace " << sqlite3_column_text(stmt, 0);
     sqlite3_finalize(stmt);

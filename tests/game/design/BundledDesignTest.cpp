@@ -46,8 +46,14 @@ protected:
     }
 };
 
-bool isCrop(const ContentTypeInfo& content) { return content.getYieldInfo() != nullptr; }
-bool isCorralAnimal(const ContentTypeInfo& content) { return content.home == TC_CORRAL; }
+bool isCrop(const ContentTypeInfo& content)
+{
+    return content.getYieldInfo() != nullptr;
+}
+bool isCorralAnimal(const ContentTypeInfo& content)
+{
+    return content.home == TC_CORRAL;
+}
 
 } // namespace
 
@@ -116,19 +122,29 @@ TEST_F(BundledDesign, EveryJobOfASeasonCanTakeAWorker)
     // slots a group or an activity each, a pruned tree one group per missing
     // fitness point, a kitchen one group per cook place.
     const std::vector<PostedJob> anySeason = {
-        {W_BUILD_HOUSE, 0, 1},      {W_BUILD_CORRAL, 0, 1},     {W_BUILD_COOP, 0, 6},
-        {W_BUILD_ORCHARD, 0, 1},    {W_BUILD_PATCH, 0, 4},      {W_BUILD_FIELD, 6, 48},
-        {W_CLEAR_TREES_WILD, 0, 1}, {W_CLEAR_STONES_WILD, 0, 1}, {W_MAINTAIN_CORRAL, 0, 1},
-        {W_MAINTAIN_COOP, 0, 1},    {W_HARVEST_FISH, 0, 3},     {W_COOK, 1, 1},
-        {W_CARE_BABY, 0, 1},        {W_REST, 0, 1},             {W_EAT, 0, 1},
+        {W_BUILD_HOUSE, 0, 1},
+        {W_BUILD_CORRAL, 0, 1},
+        {W_BUILD_COOP, 0, 6},
+        {W_BUILD_ORCHARD, 0, 1},
+        {W_BUILD_PATCH, 0, 4},
+        {W_BUILD_FIELD, 6, 48},
+        {W_CLEAR_TREES_WILD, 0, 1},
+        {W_CLEAR_STONES_WILD, 0, 1},
+        {W_MAINTAIN_CORRAL, 0, 1},
+        {W_MAINTAIN_COOP, 0, 1},
+        {W_HARVEST_FISH, 0, 3},
+        {W_COOK, 1, 1},
+        {W_CARE_BABY, 0, 1},
+        {W_REST, 0, 1},
+        {W_EAT, 0, 1},
     };
     std::vector<PostedJob> spring = {
-        {W_PLOUGH_FIELD, 6, 48}, {W_SOW_FIELD, 6, 48},  {W_SOW_FIELD_EXTRA, 6, 48},
-        {W_PLOUGH_PATCH, 0, 4},  {W_WEED_PATCH, 0, 4},  {W_PLANT_PATCH, 4, 4},
+        {W_PLOUGH_FIELD, 6, 48}, {W_SOW_FIELD, 6, 48},    {W_SOW_FIELD_EXTRA, 6, 48},
+        {W_PLOUGH_PATCH, 0, 4},  {W_WEED_PATCH, 0, 4},    {W_PLANT_PATCH, 4, 4},
         {W_WATER_PATCH, 0, 4},   {W_PLANT_ORCHARD, 0, 2}, {W_MAINTAIN_ORCHARD, 1, 1},
     };
     std::vector<PostedJob> summer = {
-        {W_HARVEST_FIELD, 6, 48}, {W_HARVEST_PATCH, 1, 1}, {W_WATER_PATCH, 0, 4},
+        {W_HARVEST_FIELD, 6, 48},  {W_HARVEST_PATCH, 1, 1}, {W_WATER_PATCH, 0, 4},
         {W_HARVEST_ORCHARD, 1, 1}, {W_HARVEST_BUSH, 0, 1},
     };
     spring.insert(spring.end(), anySeason.begin(), anySeason.end());

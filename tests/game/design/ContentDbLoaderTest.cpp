@@ -179,8 +179,8 @@ TEST_F(ContentDbLoaderTest, FlagColumns)
         const char* name;
         bool male;
     };
-    for (const AnimalCase& c : {AnimalCase{"sex0", false}, AnimalCase{"sex1", true}, AnimalCase{"sex2", false},
-                                AnimalCase{"sexm1", false}})
+    for (const AnimalCase& c :
+         {AnimalCase{"sex0", false}, AnimalCase{"sex1", true}, AnimalCase{"sex2", false}, AnimalCase{"sexm1", false}})
         EXPECT_EQ(mData.getAnimalInfo(c.name)->isMale, c.male) << c.name;
 
     const VegetableTypeInfo* a = dynamic_cast<const VegetableTypeInfo*>(mData.getContentType("a")->specificInfo.get());
@@ -237,8 +237,9 @@ TEST_F(ContentDbLoaderTest, BadDatabasesThrowNamingTheFile)
     };
     const BadCase cases[] = {
         {"a missing file", "", "unable to open database file"},
-        {"a table missing a column", "DROP TABLE props; CREATE TABLE props (name TEXT, model TEXT, "
-                                     "controller_class TEXT, has_active_entity INTEGER);",
+        {"a table missing a column",
+         "DROP TABLE props; CREATE TABLE props (name TEXT, model TEXT, "
+         "controller_class TEXT, has_active_entity INTEGER);",
          "no such column: action_points"},
         {"a foods table of nine columns",
          "DROP TABLE foods; CREATE TABLE foods (name TEXT, portion_costs INTEGER, preparation_time INTEGER, "
@@ -288,10 +289,13 @@ TEST_F(ContentDbLoaderTest, NumbersOutsideTheDesignAreRefusedNamingTableRowAndCo
         {"UPDATE contents SET id_rank = -1", "table contents, row 1 (\"wheat\"), column id_rank: -1 is out of range"},
         {"UPDATE contents SET id_home = 10", "column id_home: 10 is out of range (allowed: 0 to 9)"},
         {"UPDATE contents SET revenue = 4294967396", "column revenue: 4294967396 is out of range"},
-        {"UPDATE contents SET revenue = 2.5", "column revenue: not a whole number in range: 2.5 (allowed: 0 to 1000000)"},
-        {"UPDATE foods SET cooking_time = 'slow'", "table foods, row 1 (\"bread\"), column cooking_time: not a number: \"slow\""},
+        {"UPDATE contents SET revenue = 2.5",
+         "column revenue: not a whole number in range: 2.5 (allowed: 0 to 1000000)"},
+        {"UPDATE foods SET cooking_time = 'slow'",
+         "table foods, row 1 (\"bread\"), column cooking_time: not a number: \"slow\""},
         {"UPDATE foods SET id_food_effect = 3", "column id_food_effect: 3 is out of range (allowed: 0 to 2)"},
-        {"UPDATE yields SET bonus_price = 9e999", "table yields, row 1 (\"wheat\"), column bonus_price: inf is out of range"},
+        {"UPDATE yields SET bonus_price = 9e999",
+         "table yields, row 1 (\"wheat\"), column bonus_price: inf is out of range"},
         {"UPDATE yields SET discount_price = -0.5", "column discount_price: -0.5 is out of range (allowed: 0 to 1000)"},
         {"UPDATE yields SET weather_weight = 6", "column weather_weight: 6 is out of range (allowed: 0 to 5)"},
         {"UPDATE ranks SET points = -25 WHERE id = 2", "table ranks, row 2, column points: -25 is out of range"},
@@ -308,9 +312,8 @@ TEST_F(ContentDbLoaderTest, NumbersOutsideTheDesignAreRefusedNamingTableRowAndCo
     }
     // A long name is quoted up to 200 characters.
     const std::string longName(300, 'n');
-    const std::string path = looseDb(sound + "UPDATE foods SET popularity = 9, name = '" + longName +
-                                         "' WHERE name = 'bread';",
-                                     "longname.db");
+    const std::string path = looseDb(
+        sound + "UPDATE foods SET popularity = 9, name = '" + longName + "' WHERE name = 'bread';", "longname.db");
     EXPECT_THAT(OrvalenTest::qorMessage([&] { mData.loadContentDb(path); }),
                 ::testing::HasSubstr("row 1 (\"" + longName.substr(0, 200) + "...\"), column popularity"));
 }
@@ -319,16 +322,18 @@ TEST_F(ContentDbLoaderTest, DamagedFileOrAFolderInItsPlaceIsRefused)
 {
     // The contents table's own page gets a cell count far beyond its size;
     // the file's header and schema stay readable.
-    const std::string path = looseDb("INSERT INTO contents VALUES (1, 'wheat', 1, 1, 30, 90, 1, '', 1, 1);",
-                                     "damaged.db");
+    const std::string path =
+        looseDb("INSERT INTO contents VALUES (1, 'wheat', 1, 1, 30, 90, 1, '', 1, 1);", "damaged.db");
     int rootPage = 0;
     int pageSize = 0;
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
-                               "WHERE name = 'contents'", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE name = 'contents'",
+                           -1, &stmt, nullptr);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
         rootPage = sqlite3_column_int(stmt, 0);
         pageSize = sqlite3_column_int(stmt, 1);
@@ -373,11 +378,7 @@ namespace
 class RecordingQuery : public DbQuery
 {
 public:
-    RecordingQuery(const std::string& sql, std::vector<std::string>& events)
-        : DbQuery(sql)
-        , mEvents(events)
-    {
-    }
+    RecordingQuery(const std::string& sql, std::vector<std::string>& events) : DbQuery(sql), mEvents(events) {}
     ~RecordingQuery() override { mEvents.push_back("deleted"); }
 
     void checkColumns(sqlite3_stmt*) override { mEvents.push_back("check"); }

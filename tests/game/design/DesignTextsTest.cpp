@@ -75,8 +75,9 @@ std::set<std::string> impliedKeys(GameDesignData& design)
             keys.insert("win/catalog/crops/fitness/" + std::to_string(yield->fitnessWeight));
             keys.insert("win/catalog/crops/weather/" + std::to_string(yield->weatherWeight));
             if (yield->workWeight > 0.0f)
-                keys.insert("win/catalog/crops/work/" +
-                            std::string(yield->workWeight <= 0.1f ? "1" : yield->workWeight <= 0.2f ? "2" : "3"));
+                keys.insert("win/catalog/crops/work/" + std::string(yield->workWeight <= 0.1f   ? "1"
+                                                                    : yield->workWeight <= 0.2f ? "2"
+                                                                                                : "3"));
         }
     }
     // Animals are named by their type, and goals count them by species.
@@ -125,14 +126,28 @@ std::set<std::string> impliedKeys(GameDesignData& design)
     addAll("win/hireworker/type/", GameEnums::gSkillLevelTypes, {});
     addAll("commodity/", GameEnums::gProductTypes, {"C_VOID"});
     // What the catalog says of an item it cannot sell, of the clearing and of the goals.
-    for (const char* fixed :
-         {"win/catalog/buy", "win/catalog/plant", "win/catalog/buy/disabled/now", "win/catalog/buy/disabled/money",
-          "win/catalog/buy/disabled/space", "win/catalog/buy/disabled/other_animal",
-          "win/catalog/buy/disabled/one_male", "win/catalog/info/parks", "win/catalog/info/flowers",
-          "win/catalog/info/decos", "win/catalog/clear/disabled_reason", "dialog/buy/change_brox",
-          "dialog/destroy/animals_query", "dialog/destroy/refund_query", "dialog/destroy/norefund_query",
-          "win/goals/completed", "win/goals/yearsleft", "win/goals/yearleft", "win/catalog/sowing/TC_FIELD",
-          "win/catalog/sowing/TC_PATCH", "hint/sown/TC_FIELD", "hint/sown/TC_PATCH"})
+    for (const char* fixed : {"win/catalog/buy",
+                              "win/catalog/plant",
+                              "win/catalog/buy/disabled/now",
+                              "win/catalog/buy/disabled/money",
+                              "win/catalog/buy/disabled/space",
+                              "win/catalog/buy/disabled/other_animal",
+                              "win/catalog/buy/disabled/one_male",
+                              "win/catalog/info/parks",
+                              "win/catalog/info/flowers",
+                              "win/catalog/info/decos",
+                              "win/catalog/clear/disabled_reason",
+                              "dialog/buy/change_brox",
+                              "dialog/destroy/animals_query",
+                              "dialog/destroy/refund_query",
+                              "dialog/destroy/norefund_query",
+                              "win/goals/completed",
+                              "win/goals/yearsleft",
+                              "win/goals/yearleft",
+                              "win/catalog/sowing/TC_FIELD",
+                              "win/catalog/sowing/TC_PATCH",
+                              "hint/sown/TC_FIELD",
+                              "hint/sown/TC_PATCH"})
         keys.insert(fixed);
     for (int kind : {G_PRIMARY, G_REGULAR, G_TROPHY})
         keys.insert(std::string("win/goals/") + GameEnums::goalKindName(kind));

@@ -224,7 +224,7 @@ TEST(CorralCapacity, BySizeAndSpecies)
         int capacity;
     };
     const CapacityCase cases[] = {
-        {"cow", 2, 3},   {"cow", 4, 7},   {"cow", 6, 10},   {"horse", 2, 3},
+        {"cow", 2, 3},    {"cow", 4, 7},   {"cow", 6, 10},   {"horse", 2, 3},
         {"horse", 6, 10}, {"sheep", 2, 6}, {"sheep", 4, 14}, {"sheep", 6, 20},
     };
     for (const CapacityCase& c : cases)

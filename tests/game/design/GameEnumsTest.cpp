@@ -78,12 +78,12 @@ TEST_F(GameEnumsTest, TablesHoldEveryNameOnceWithDistinctValues)
         size_t size;
     };
     const TableCase tables[] = {
-        {"C_", &gProductTypes, 10},       {"TC_", &gTileContentTypes, 10},
-        {"W_", &gWorkTypes, 28},          {"CE_", &gContentEffectTypes, 5},
-        {"FE_", &gFoodEffectTypes, 3},    {"T_", &gTraitTagTypes, 3},
-        {"A_", &gAgeTypes, 8},            {"S_", &gSkillTypes, 6},
-        {"J_", &gJobWeightTypes, 4},      {"CA_", &gCharacterAttributeTypes, 5},
-        {"W_", &gWeatherTypes, 5},        {"TT_", &gTutorialTriggers, 72},
+        {"C_", &gProductTypes, 10},    {"TC_", &gTileContentTypes, 10},
+        {"W_", &gWorkTypes, 28},       {"CE_", &gContentEffectTypes, 5},
+        {"FE_", &gFoodEffectTypes, 3}, {"T_", &gTraitTagTypes, 3},
+        {"A_", &gAgeTypes, 8},         {"S_", &gSkillTypes, 6},
+        {"J_", &gJobWeightTypes, 4},   {"CA_", &gCharacterAttributeTypes, 5},
+        {"W_", &gWeatherTypes, 5},     {"TT_", &gTutorialTriggers, 72},
         {"L_", &gSkillLevelTypes, 3},
     };
     GameEnums::init(); // a second run changes nothing
@@ -132,8 +132,8 @@ TEST(GameEnums, CharacterRolesWithoutTable)
         int role;
     };
     const RoleCase cases[] = {
-        {"CR_FAMILY", 1}, {"CR_SERVANT", 2}, {"CR_LABOURER", 3},
-        {"CR_LABOURERS", 0}, {"cr_family", 0}, {"CR_UNSET", 0}, {"", 0},
+        {"CR_FAMILY", 1}, {"CR_SERVANT", 2}, {"CR_LABOURER", 3}, {"CR_LABOURERS", 0}, {"cr_family", 0},
+        {"CR_UNSET", 0},  {"", 0},
     };
     for (const RoleCase& c : cases)
         EXPECT_EQ(GameEnums::parseCharacterRole(c.text), c.role) << c.text;
@@ -164,11 +164,16 @@ TEST_F(GameEnumsTest, TileContentPredicates)
         bool fieldOrPatch;
     };
     const KindCase cases[] = {
-        {Game::TC_CLEAR, false, false},  {Game::TC_FIELD, true, true},
-        {Game::TC_CORRAL, false, false}, {Game::TC_PATCH, true, true},
-        {Game::TC_ORCHARD, true, false}, {Game::TC_COOP, false, false},
-        {Game::TC_WILD, false, false},   {Game::TC_PARK, false, false},
-        {Game::TC_FLOWERBED, false, false}, {Game::TC_RECIPE, false, false},
+        {Game::TC_CLEAR, false, false},
+        {Game::TC_FIELD, true, true},
+        {Game::TC_CORRAL, false, false},
+        {Game::TC_PATCH, true, true},
+        {Game::TC_ORCHARD, true, false},
+        {Game::TC_COOP, false, false},
+        {Game::TC_WILD, false, false},
+        {Game::TC_PARK, false, false},
+        {Game::TC_FLOWERBED, false, false},
+        {Game::TC_RECIPE, false, false},
         {12, false, false},
     };
     for (const KindCase& c : cases)
@@ -181,10 +186,8 @@ TEST_F(GameEnumsTest, TileContentPredicates)
         EXPECT_TRUE(GameEnums::isCropContentChecked(kind)) << kind;
     for (int kind : {Game::TC_CORRAL, Game::TC_COOP, Game::TC_WILD, Game::TC_PARK})
         EXPECT_FALSE(GameEnums::isCropContentChecked(kind)) << kind;
-    EXPECT_QOR_EXCEPTION(GameEnums::isCropContentChecked(Game::TC_RECIPE),
-                         "Unserved tile content type: TC_RECIPE");
-    EXPECT_QOR_EXCEPTION(GameEnums::isCropContentChecked(Game::TC_CLEAR),
-                         "Unserved tile content type: TC_CLEAR");
+    EXPECT_QOR_EXCEPTION(GameEnums::isCropContentChecked(Game::TC_RECIPE), "Unserved tile content type: TC_RECIPE");
+    EXPECT_QOR_EXCEPTION(GameEnums::isCropContentChecked(Game::TC_CLEAR), "Unserved tile content type: TC_CLEAR");
     EXPECT_QOR_EXCEPTION(GameEnums::isCropContentChecked(Game::TC_FLOWERBED),
                          "Unserved tile content type: TC_FLOWERBED");
     EXPECT_QOR_EXCEPTION(GameEnums::isCropContentChecked(12), "Unknown enum id");

@@ -159,11 +159,26 @@ protected:
 TEST(GameRulesCurves, RoundNicely)
 {
     const std::pair<int, int> cases[] = {
-        {9, 9},     {-7, -7},   {10, 10},   {12, 10},   {13, 15},   {15, 15},     {97, 95},
-        {98, 100}, {99, 100},  {100, 100}, {104, 100}, {105, 110}, {1234, 1230}, {1235, 1240},
+        {9, 9},
+        {-7, -7},
+        {10, 10},
+        {12, 10},
+        {13, 15},
+        {15, 15},
+        {97, 95},
+        {98, 100},
+        {99, 100},
+        {100, 100},
+        {104, 100},
+        {105, 110},
+        {1234, 1230},
+        {1235, 1240},
         // At the top of the int range rounding up stops at the last multiple of ten.
-        {2147483634, 2147483630}, {2147483635, 2147483640}, {2147483644, 2147483640},
-        {2147483645, 2147483640}, {std::numeric_limits<int>::max(), 2147483640},
+        {2147483634, 2147483630},
+        {2147483635, 2147483640},
+        {2147483644, 2147483640},
+        {2147483645, 2147483640},
+        {std::numeric_limits<int>::max(), 2147483640},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GameRules::roundNicely(c.first), c.second) << c.first;
@@ -172,11 +187,14 @@ TEST(GameRulesCurves, RoundNicely)
 TEST(GameRulesCurves, BonusStepsAndMoraleFactor)
 {
     const float infinity = std::numeric_limits<float>::infinity();
-    const std::pair<float, int> steps[] = {
-        {0.0f, 0},   {75.0f, 0},   {99.9f, 0},    {100.0f, 1},    {124.9f, 1},       {125.0f, 2},
-        {225.0f, 6}, {500.0f, 6},  {1e12f, 6},    {infinity, 6},  {-infinity, 0},    {-1e12f, 0},
-        {std::nanf(""), 0}, // NaN is not above the threshold
-    };
+    const std::pair<float, int>
+        steps
+            [] =
+                {
+                    {0.0f, 0},      {75.0f, 0},  {99.9f, 0},         {100.0f, 1}, {124.9f, 1},
+                    {125.0f, 2},    {225.0f, 6}, {500.0f, 6},        {1e12f, 6},  {infinity, 6},
+                    {-infinity, 0}, {-1e12f, 0}, {std::nanf(""), 0}, // NaN is not above the threshold
+                };
     for (const auto& c : steps)
         EXPECT_EQ(GameRules::bonusSteps(c.first), c.second) << c.first;
 
@@ -191,10 +209,7 @@ TEST(GameRulesCurves, AverageLevelOfGradeCounts)
 {
     const std::pair<std::array<int, 6>, int> cases[] = {
         {{{0, 0, 0, 0, 0, 0}}, 5}, // nothing graded counts as the worst grade
-        {{{1, 0, 0, 0, 0, 1}}, 2},
-        {{{0, 2, 1, 0, 0, 0}}, 1},
-        {{{4, 0, 0, 0, 0, 0}}, 0},
-        {{{0, 0, 0, 0, 0, 3}}, 5},
+        {{{1, 0, 0, 0, 0, 1}}, 2}, {{{0, 2, 1, 0, 0, 0}}, 1}, {{{4, 0, 0, 0, 0, 0}}, 0}, {{{0, 0, 0, 0, 0, 3}}, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GameRules::averageLevel(c.first), c.second);
@@ -288,8 +303,8 @@ TEST(GameRulesDraws, BrokenEggsTossOneCoinMoreThanTheKeepersDexterity)
             int brokenCount = -1;
             std::vector<bool> expected;
             int expectedCount = 0;
-            const uint32_t afterRule = nextRawAfter(
-                seed, [&] { brokenCount = GameRules::rollBrokenEggs(keeper.first, eggs, broken); });
+            const uint32_t afterRule =
+                nextRawAfter(seed, [&] { brokenCount = GameRules::rollBrokenEggs(keeper.first, eggs, broken); });
             const uint32_t afterReplay = nextRawAfter(seed, [&] {
                 for (int egg = 0; egg < eggs; ++egg)
                 {
@@ -443,7 +458,7 @@ TEST_F(GameRulesTest, YieldFactor)
     };
     const Case cases[] = {
         {3, 2, 0.2f, 3, W_SUNNY, 0.5f, (0.35f * 0.9f + 0.65f * 0.5f) * 0.8f + 0.1f},
-        {3, 2, 0.2f, 3, 0, 0.5f, (0.65f * 0.5f) * 0.8f + 0.1f},         // no weather yields nothing of it
+        {3, 2, 0.2f, 3, 0, 0.5f, (0.65f * 0.5f) * 0.8f + 0.1f},        // no weather yields nothing of it
         {5, 3, 0.0f, 3, W_RAINY, 0.0f, 0.35f * 0.25f + 0.65f * 0.25f}, // squares and straight factors
         {1, 4, 1.0f, 0, W_RAINY, 0.4f, 0.4f},                          // only the work counts
         {1, 1, 0.0f, 6, W_SUNNY, 0.0f, 0.35f * 0.9486833f + 0.65f},    // fourth roots
@@ -471,11 +486,9 @@ TEST_F(GameRulesTest, QualityDistribution)
     };
     const Case cases[] = {
         {1.0f, 10, {{0, 3}, {1, 3}, {2, 3}, {3, 1}}}, // the last level gets what is left
-        {1.0f, 1, {{0, 1}, {1, 0}, {2, 0}, {3, 0}}},
-        {1.0f, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-        {3.0f, 3, {{0, 1}, {1, 1}, {2, 1}, {3, 0}}},  // a third of three is one item, not two
-        {2.5f, 30, {{0, 10}, {1, 10}, {2, 10}, {3, 0}}},
-        {3.0f, 7, {{0, 3}, {1, 3}, {2, 1}, {3, 0}}},
+        {1.0f, 1, {{0, 1}, {1, 0}, {2, 0}, {3, 0}}},     {1.0f, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {3.0f, 3, {{0, 1}, {1, 1}, {2, 1}, {3, 0}}}, // a third of three is one item, not two
+        {2.5f, 30, {{0, 10}, {1, 10}, {2, 10}, {3, 0}}}, {3.0f, 7, {{0, 3}, {1, 3}, {2, 1}, {3, 0}}},
         {4.0f, 5, {{0, 0}, {1, 0}, {2, 0}, {3, 5}}},
     };
     for (const Case& c : cases)

@@ -2,8 +2,8 @@
 #include "qor/QorException.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gmock/gmock.h>
 #include "tests/support/AssertCapture.h"
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -34,23 +34,23 @@ std::string parksFile(const std::string& name, const std::string& parks)
     return path;
 }
 
-
 } // namespace
 
 TEST(ParkTemplate, ReadsModelFlowerBedAndEveryEntryPoint)
 {
     Game::ParkTemplateMap parks;
-    Game::loadParkTemplates(parksFile("parks.xml",
-        "<park name=\"pond\">\n"
-        "  <model name=\"first.model\"/>\n"
-        "  <entryPoints><p x=\"1\" y=\"2\"/><p x=\"3\" y=\"4\"/></entryPoints>\n"
-        "  <decoration kind=\"ignored\"/>\n"
-        "  <flowerBed angle=\"45\" stepX=\"0.5\"><polygon><point x=\"1\" y=\"1\"/></polygon></flowerBed>\n"
-        "  <entryPoints><p x=\"-1\" y=\"-2\"/><p x=\"0.5\" y=\"7\"/></entryPoints>\n"
-        "  <model name=\"pond.model\"/>\n"
-        "</park>\n"
-        "<other name=\"plain\"/>\n"
-        "<park name=\"pond\"><model name=\"second.model\"/></park>\n"),
+    Game::loadParkTemplates(
+        parksFile("parks.xml",
+                  "<park name=\"pond\">\n"
+                  "  <model name=\"first.model\"/>\n"
+                  "  <entryPoints><p x=\"1\" y=\"2\"/><p x=\"3\" y=\"4\"/></entryPoints>\n"
+                  "  <decoration kind=\"ignored\"/>\n"
+                  "  <flowerBed angle=\"45\" stepX=\"0.5\"><polygon><point x=\"1\" y=\"1\"/></polygon></flowerBed>\n"
+                  "  <entryPoints><p x=\"-1\" y=\"-2\"/><p x=\"0.5\" y=\"7\"/></entryPoints>\n"
+                  "  <model name=\"pond.model\"/>\n"
+                  "</park>\n"
+                  "<other name=\"plain\"/>\n"
+                  "<park name=\"pond\"><model name=\"second.model\"/></park>\n"),
         parks);
 
     ASSERT_EQ(parks.size(), 2u);
@@ -83,7 +83,8 @@ TEST(ParkTemplate, BrokenDataNamesTheFileAndTheElement)
     };
     const Case cases[] = {
         {"noname.xml", "<park><model name=\"m\"/></park>\n", "Missing attribute \"name\"", "<park> at line 3"},
-        {"model.xml", "<park name=\"p\"><model file=\"m\"/></park>\n", "Missing attribute \"name\"", "<model> at line 3"},
+        {"model.xml", "<park name=\"p\"><model file=\"m\"/></park>\n", "Missing attribute \"name\"",
+         "<model> at line 3"},
         {"point.xml", "<park name=\"p\">\n<entryPoints><point x=\"1\"/></entryPoints></park>\n",
          "Missing attribute \"y\"", "<point> at line 4"},
         {"nan.xml", "<park name=\"p\">\n<entryPoints><point x=\"nan\" y=\"1\"/></entryPoints></park>\n",

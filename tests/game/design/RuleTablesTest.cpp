@@ -13,10 +13,10 @@
 #include <iterator>
 #include <sstream>
 
+using Game::RuleTables;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using Game::RuleTables;
 
 using OrvalenTest::qorMessage;
 
@@ -62,13 +62,13 @@ std::string writeRuleFile(const std::string& name, const std::string& text)
 
 std::string workbookFile(const std::string& name, const std::vector<std::string>& sheets)
 {
-    std::string xml = "<?xml version=\"1.0\"?>\n<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-                      "<ss:Styles><ss:Style ss:ID=\"Default\"/></ss:Styles>\n";
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        "<ss:Styles><ss:Style ss:ID=\"Default\"/></ss:Styles>\n";
     for (const std::string& sheet : sheets)
         xml += sheet;
     return writeRuleFile(name, xml + "</ss:Workbook>\n");
 }
-
 
 class RuleTablesTest : public ::testing::Test
 {
@@ -88,27 +88,28 @@ protected:
 
 TEST_F(RuleTablesTest, BlocksAreFoundAndEndedByTheirMarks)
 {
-    tables.load(workbookFile("walk.xml", {
-        sheetXml({
-            {"notes outside any block", "5"},
-            {"table:", "vitality"},
-            {"vitality", "rate"},
-            {"a", "1"},
-            {"b", "2", nullptr, "ignored"},
-            // "#" after the last value feeds that row; later cells are outside the block.
-            {"c", "5", "#", "7"},
-            {"after", "the block"},
-            {"table:", "exp gain"},
-            {"dexterity", "rate"},
-            {"d", "12.7"},
-            {"e", "30", "#"},
-        }),
-        // A sheet without "table:" and a child that is no worksheet are not read.
-        sheetXml({{"vitality", "99"}, {"#"}}),
-        sheetXml({{"table:", "vitality"}, {"h"}, {"x", "99", "#"}}, "Worksheet"),
-        // A block still open at the sheet's end keeps the rows fed so far.
-        sheetXml({{"table:", "fatigue rate"}, {"level", "rate"}, {"0", "150"}, {"1", "180"}}),
-    }));
+    tables.load(workbookFile("walk.xml",
+                             {
+                                 sheetXml({
+                                     {"notes outside any block", "5"},
+                                     {"table:", "vitality"},
+                                     {"vitality", "rate"},
+                                     {"a", "1"},
+                                     {"b", "2", nullptr, "ignored"},
+                                     // "#" after the last value feeds that row; later cells are outside the block.
+                                     {"c", "5", "#", "7"},
+                                     {"after", "the block"},
+                                     {"table:", "exp gain"},
+                                     {"dexterity", "rate"},
+                                     {"d", "12.7"},
+                                     {"e", "30", "#"},
+                                 }),
+                                 // A sheet without "table:" and a child that is no worksheet are not read.
+                                 sheetXml({{"vitality", "99"}, {"#"}}),
+                                 sheetXml({{"table:", "vitality"}, {"h"}, {"x", "99", "#"}}, "Worksheet"),
+                                 // A block still open at the sheet's end keeps the rows fed so far.
+                                 sheetXml({{"table:", "fatigue rate"}, {"level", "rate"}, {"0", "150"}, {"1", "180"}}),
+                             }));
 
     EXPECT_FLOAT_EQ(tables.getVitality(0), 1.0f);
     EXPECT_FLOAT_EQ(tables.getVitality(1), 2.0f);
@@ -123,22 +124,56 @@ TEST_F(RuleTablesTest, BlocksAreFoundAndEndedByTheirMarks)
 TEST_F(RuleTablesTest, EveryTableKindReadsItsCells)
 {
     const std::vector<SheetRow> rows = {
-        {"table:", "morale impact"}, {"h"}, {"-2", "80", "90"}, {"-2", "70", "85"}, {"3", "110", "105", "#"},
-        {"table:", "skill impact"}, {"h"}, {"novice", "95.5", "2", "87.9", "#"},
-        {"table:", "strength impact"}, {"h"}, {"h"}, {"0", "10", "20.5", "30", "#"},
-        {"table:", "cooking"}, {"h"}, {"0", "60"}, {"1", "85", "#"},
-        {"table:", "skill levels"}, {"h"}, {"0", "0"}, {"1", "100", "#"},
-        {"table:", "aging"}, {"h"}, {"0", "A_NEWBORN", "-2"}, {"14", "A_ADULT", "1", "#"},
-        {"table:", "job attributes"}, {"h"},
+        {"table:", "morale impact"},
+        {"h"},
+        {"-2", "80", "90"},
+        {"-2", "70", "85"},
+        {"3", "110", "105", "#"},
+        {"table:", "skill impact"},
+        {"h"},
+        {"novice", "95.5", "2", "87.9", "#"},
+        {"table:", "strength impact"},
+        {"h"},
+        {"h"},
+        {"0", "10", "20.5", "30", "#"},
+        {"table:", "cooking"},
+        {"h"},
+        {"0", "60"},
+        {"1", "85", "#"},
+        {"table:", "skill levels"},
+        {"h"},
+        {"0", "0"},
+        {"1", "100", "#"},
+        {"table:", "aging"},
+        {"h"},
+        {"0", "A_NEWBORN", "-2"},
+        {"14", "A_ADULT", "1", "#"},
+        {"table:", "job attributes"},
+        {"h"},
         {"W_PLOUGH_FIELD", "S_TILTH", "J_HARD", "CE_FITNESS_UP", "6", "4", "no", "yes:true", "7", "2"},
         {"W_EAT", "S_NONE", "J_REST", "CE_NONE", "0", "0", "true", "false", "0", "0", "#"},
         // An empty cell shifts the later values to the left.
-        {"table:", "livestock"}, {"h"}, {"young", nullptr, "80", "70", "#"},
-        {"table:", "orchard levels"}, {"h"}, {"bare", "0", "0"}, {"young", "2", "5", "#"},
-        {"table:", "weather effect"}, {"h"}, {"W_RAINY", "0.8"}, {"W_STORM", "0.4", "#"},
-        {"table:", "house upgrades"}, {"h"}, {"0", "1", "3"}, {"1", "2", "5", "#"},
-        {"table:", "hunger"}, {"h"}, {"0", "0", "#"},
-        {"table:", "environment"}, {"h"}, {"0", "0", "0", "#"},
+        {"table:", "livestock"},
+        {"h"},
+        {"young", nullptr, "80", "70", "#"},
+        {"table:", "orchard levels"},
+        {"h"},
+        {"bare", "0", "0"},
+        {"young", "2", "5", "#"},
+        {"table:", "weather effect"},
+        {"h"},
+        {"W_RAINY", "0.8"},
+        {"W_STORM", "0.4", "#"},
+        {"table:", "house upgrades"},
+        {"h"},
+        {"0", "1", "3"},
+        {"1", "2", "5", "#"},
+        {"table:", "hunger"},
+        {"h"},
+        {"0", "0", "#"},
+        {"table:", "environment"},
+        {"h"},
+        {"0", "0", "0", "#"},
     };
     load("kinds.xml", rows);
 
@@ -239,17 +274,27 @@ TEST_F(RuleTablesTest, BrokenBlocksNameTheFileTheTableAndTheRow)
     };
     const Case cases[] = {
         // "#" alone at the start of a row feeds an empty row.
-        {"hash.xml", {{"table:", "grades"}, {"h"}, {"A", "1", "1", "1"}, {"#"}}, "Corrupted table row!",
+        {"hash.xml",
+         {{"table:", "grades"}, {"h"}, {"A", "1", "1", "1"}, {"#"}},
+         "Corrupted table row!",
          "table \"grades\", row 3, line 8 of "},
-        {"short.xml", {{"table:", "job attributes"}, {"h"}, {"W_COOK", "S_COOKING", "J_LIGHT", "#"}},
-         "Corrupted table row!", "table \"job attributes\", row 2, line 7 of "},
+        {"short.xml",
+         {{"table:", "job attributes"}, {"h"}, {"W_COOK", "S_COOKING", "J_LIGHT", "#"}},
+         "Corrupted table row!",
+         "table \"job attributes\", row 2, line 7 of "},
         {"unknown.xml", {{"table:", "tractors"}, {"h"}}, "No feeder for table: tractors", "line 5 of "},
-        {"enum.xml", {{"table:", "weather effect"}, {"h"}, {"W_FOG", "1", "#"}}, "Unknown enum name: W_FOG",
+        {"enum.xml",
+         {{"table:", "weather effect"}, {"h"}, {"W_FOG", "1", "#"}},
+         "Unknown enum name: W_FOG",
          "table \"weather effect\", row 2, line 7 of "},
-        {"notext.xml", {{"table:", "vitality"}, {"h"}, {"a", "", "#"}}, "Cell without text in table \"vitality\"",
+        {"notext.xml",
+         {{"table:", "vitality"}, {"h"}, {"a", "", "#"}},
+         "Cell without text in table \"vitality\"",
          "<ss:Data> at line 7 of "},
-        {"emptyrun.xml", {{"table:", "vitality"}, {"h"}, {"a", "<B></B>", "#"}},
-         "Cell without text in table \"vitality\"", "<ss:Data> at line 7 of "},
+        {"emptyrun.xml",
+         {{"table:", "vitality"}, {"h"}, {"a", "<B></B>", "#"}},
+         "Cell without text in table \"vitality\"",
+         "<ss:Data> at line 7 of "},
     };
     for (const Case& c : cases)
     {
@@ -512,8 +557,8 @@ TEST_F(RuleTablesTest, GradesCountFromTheHighestThresholdsDown)
         int grade;
     };
     const Case cases[] = {
-        {0, 0.95f, 0}, {0, 0.9f, 0}, {0, 0.65f, 1}, {0, 0.6f, 1}, {0, 0.1f, 5},
-        {1, 0.8f, 0}, {1, 0.79f, 1}, {1, -3.0f, 5}, {2, 0.7f, 0}, {2, 0.45f, 1}, {2, 0.39f, 5},
+        {0, 0.95f, 0}, {0, 0.9f, 0},  {0, 0.65f, 1}, {0, 0.6f, 1},  {0, 0.1f, 5},  {1, 0.8f, 0},
+        {1, 0.79f, 1}, {1, -3.0f, 5}, {2, 0.7f, 0},  {2, 0.45f, 1}, {2, 0.39f, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tables.getGrade(c.column, c.value), c.grade) << c.column << " " << c.value;
@@ -525,8 +570,8 @@ TEST_F(RuleTablesTest, GradesCountFromTheHighestThresholdsDown)
 
 TEST_F(RuleTablesTest, QualitySharesInterpolateBetweenTheRowsAroundTheValue)
 {
-    load("quality.xml", {{"table:", "quality effects"}, {"h"},
-                         {"0", "1", "0", "0", "0"}, {"10", "0", "0", "1", "1", "#"}});
+    load("quality.xml",
+         {{"table:", "quality effects"}, {"h"}, {"0", "1", "0", "0", "0"}, {"10", "0", "0", "1", "1", "#"}});
     struct Case
     {
         float quality;
@@ -547,7 +592,8 @@ TEST_F(RuleTablesTest, QualitySharesInterpolateBetweenTheRowsAroundTheValue)
             EXPECT_NEAR(shares[k], c.shares[k], 1e-6f) << c.quality << " level " << k;
     }
     std::map<int, float> shares;
-    EXPECT_THAT(qorMessage([&] { tables.getQualityEffect(-1.0f, shares); }), StartsWith("Quality effect row not found!"));
+    EXPECT_THAT(qorMessage([&] { tables.getQualityEffect(-1.0f, shares); }),
+                StartsWith("Quality effect row not found!"));
     EXPECT_THAT(qorMessage([&] { tables.getQualityEffect(std::nanf(""), shares); }),
                 StartsWith("Quality effect row not found!"));
 }
@@ -555,9 +601,12 @@ TEST_F(RuleTablesTest, QualitySharesInterpolateBetweenTheRowsAroundTheValue)
 TEST_F(RuleTablesTest, QualitySharesStayDefinedForDegenerateRows)
 {
     // Two rows of one quality value, then rows without any weight.
-    load("degenerate.xml", {{"table:", "quality effects"}, {"h"},
-                            {"0", "1", "1", "0", "0"}, {"0", "0", "0", "1", "1"},
-                            {"1", "0", "0", "0", "0"}, {"2", "0", "0", "0", "0", "#"}});
+    load("degenerate.xml", {{"table:", "quality effects"},
+                            {"h"},
+                            {"0", "1", "1", "0", "0"},
+                            {"0", "0", "0", "1", "1"},
+                            {"1", "0", "0", "0", "0"},
+                            {"2", "0", "0", "0", "0", "#"}});
     struct Case
     {
         float quality;
@@ -576,22 +625,24 @@ TEST_F(RuleTablesTest, QualitySharesStayDefinedForDegenerateRows)
     }
 
     RuleTables oneRow;
-    oneRow.load(workbookFile("onerow.xml", {sheetXml({{"table:", "quality effects"}, {"h"}, {"0", "1", "1", "1", "1", "#"}})}));
+    oneRow.load(
+        workbookFile("onerow.xml", {sheetXml({{"table:", "quality effects"}, {"h"}, {"0", "1", "1", "1", "1", "#"}})}));
     std::map<int, float> shares;
-    EXPECT_THAT(qorMessage([&] { oneRow.getQualityEffect(0.0f, shares); }), StartsWith("Quality effect row not found!"));
+    EXPECT_THAT(qorMessage([&] { oneRow.getQualityEffect(0.0f, shares); }),
+                StartsWith("Quality effect row not found!"));
 }
 
 TEST_F(RuleTablesTest, AgingRowsAreFoundFromTheOldestDown)
 {
-    load("aging.xml", {{"table:", "aging"}, {"h"}, {"0", "A_NEWBORN", "-2"}, {"2", "A_CHILD", "-1"},
-                       {"6", "A_ADULT", "0", "#"}});
+    load("aging.xml",
+         {{"table:", "aging"}, {"h"}, {"0", "A_NEWBORN", "-2"}, {"2", "A_CHILD", "-1"}, {"6", "A_ADULT", "0", "#"}});
     struct Case
     {
         int age;
         Game::AgeType group;
     };
-    const Case cases[] = {{4, Game::A_CHILD}, {2, Game::A_CHILD}, {0, Game::A_NEWBORN}, {99, Game::A_ADULT},
-                          {-5, Game::A_NEWBORN}};
+    const Case cases[] = {
+        {4, Game::A_CHILD}, {2, Game::A_CHILD}, {0, Game::A_NEWBORN}, {99, Game::A_ADULT}, {-5, Game::A_NEWBORN}};
     for (const Case& c : cases)
         EXPECT_EQ(tables.getAgingRow(c.age).ageType, c.group) << c.age;
     EXPECT_EQ(tables.getAgeStart(Game::A_CHILD), 2);
@@ -603,8 +654,15 @@ TEST_F(RuleTablesTest, AgingRowsAreFoundFromTheOldestDown)
 
 TEST_F(RuleTablesTest, SkillLevelsBoundTheLevelsAskedFor)
 {
-    load("skills.xml", {{"table:", "skill levels"}, {"h"}, {"0", "0"}, {"1", "100"}, {"2", "300", "#"},
-                        {"table:", "cooking"}, {"h"}, {"0", "50"}, {"1", "75", "#"}});
+    load("skills.xml", {{"table:", "skill levels"},
+                        {"h"},
+                        {"0", "0"},
+                        {"1", "100"},
+                        {"2", "300", "#"},
+                        {"table:", "cooking"},
+                        {"h"},
+                        {"0", "50"},
+                        {"1", "75", "#"}});
     EXPECT_EQ(tables.getMaxSkillLevel(), 2);
     EXPECT_FLOAT_EQ(tables.getSkillLevelValue(2), 300.0f);
     EXPECT_ASSERTION(tables.getSkillLevelValue(3), "skillLevel <= getMaxSkillLevel()");

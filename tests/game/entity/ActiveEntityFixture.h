@@ -32,8 +32,8 @@ public:
 /// A material of one technique whose first pass has the name; programmable when asked.
 inline Ogre::MaterialPtr makeMaterial(const std::string& name, const std::string& passName, bool programmable)
 {
-    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(
-        name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::MaterialPtr material =
+        Ogre::MaterialManager::getSingleton().create(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setName(passName);
     if (programmable)
@@ -50,9 +50,9 @@ inline Ogre::Entity* makePlanes(Ogre::SceneManager* scene, const std::string& na
     Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName(name + "_mesh");
     if (!mesh)
     {
-        mesh = Ogre::MeshManager::getSingleton().createPlane(
-            name + "_mesh", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME,
-            Ogre::Plane(Ogre::Vector3::UNIT_Z, 0.0f), 2.0f, 2.0f);
+        mesh = Ogre::MeshManager::getSingleton().createPlane(name + "_mesh",
+                                                             Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME,
+                                                             Ogre::Plane(Ogre::Vector3::UNIT_Z, 0.0f), 2.0f, 2.0f);
         Ogre::SubMesh* second = mesh->createSubMesh();
         second->useSharedVertices = true;
         Ogre::IndexData* indices = mesh->getSubMesh(0)->indexData->clone();

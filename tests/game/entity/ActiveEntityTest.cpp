@@ -74,10 +74,8 @@ TEST_F(ActiveEntityTest, RequestsFollowForceHighlightabilityAndTheLock)
         bool wanted;
     };
     const Case cases[] = {
-        {true, false, false, true, 1, false},
-        {false, false, false, false, 0, true},
-        {false, false, true, true, 1, false},
-        {true, true, false, false, 0, true},
+        {true, false, false, true, 1, false}, {false, false, false, false, 0, true},
+        {false, false, true, true, 1, false}, {true, true, false, false, 0, true},
         {true, true, true, true, 1, false},
     };
     for (const Case& c : cases)

@@ -211,8 +211,8 @@ TEST_F(CharacterRulesTest, FoodEffectsAndMoraleChangeTheEater)
         traits.updateAgeGroup();
         traits.addFatigue(300.0f / tables().getFatigueRate(0));
         const float points = traits.getFatiguePoints();
-        const float recovered = (mode == 1 ? points / 2 : points) * traits.getRecoveryRate() *
-                                CharacterTraits::kRecoveryScale;
+        const float recovered =
+            (mode == 1 ? points / 2 : points) * traits.getRecoveryRate() * CharacterTraits::kRecoveryScale;
         GameRules::applyFoodEffect(&traits, &restful, mode);
         EXPECT_NEAR(traits.getFatiguePoints(), std::max(0.0f, points - recovered), 0.01f);
         EXPECT_TRUE(traits.getModifiers().empty());
@@ -249,16 +249,11 @@ TEST_F(CharacterRulesTest, MoodKeys)
         const char* mood;
     };
     const Case cases[] = {
-        {CR_LABOURER, true, false, 4, 0, 0, false, "hunger2"},
-        {CR_LABOURER, true, false, 1, 0, 0, false, "env3"},
-        {CR_LABOURER, true, false, 0, 2, 0, true, ""},
-        {CR_FAMILY, true, false, 5, 1, 0, true, "hunger2"},
-        {CR_FAMILY, true, false, 0, 3, 0, true, "starving2"},
-        {CR_FAMILY, false, true, 0, 0, 4, false, "baby"},
-        {CR_FAMILY, false, true, 0, 0, 3, false, "env3"},
-        {CR_FAMILY, false, true, 0, 0, 4, true, ""},
-        {CR_FAMILY, true, true, 0, 0, 4, false, "env3"},
-        {CR_SERVANT, false, true, 6, 2, 4, false, "env3"},
+        {CR_LABOURER, true, false, 4, 0, 0, false, "hunger2"}, {CR_LABOURER, true, false, 1, 0, 0, false, "env3"},
+        {CR_LABOURER, true, false, 0, 2, 0, true, ""},         {CR_FAMILY, true, false, 5, 1, 0, true, "hunger2"},
+        {CR_FAMILY, true, false, 0, 3, 0, true, "starving2"},  {CR_FAMILY, false, true, 0, 0, 4, false, "baby"},
+        {CR_FAMILY, false, true, 0, 0, 3, false, "env3"},      {CR_FAMILY, false, true, 0, 0, 4, true, ""},
+        {CR_FAMILY, true, true, 0, 0, 4, false, "env3"},       {CR_SERVANT, false, true, 6, 2, 4, false, "env3"},
     };
     for (const Case& c : cases)
     {
@@ -286,15 +281,15 @@ TEST_F(CharacterRulesTest, WorkRatesFollowSkillMoraleStrengthAndDexterity)
     struct Case
     {
         WorkType work;
-        int skillLevel;     ///< of the work type's skill
+        int skillLevel; ///< of the work type's skill
         int morale;
-        bool fatigueAnim;   ///< the activity type has a fatigue animation
+        bool fatigueAnim; ///< the activity type has a fatigue animation
         float speed;
         float efficiency;
         int fatigueAnimCount;
         float fatigue;
-        float experience;   ///< for 10 planned seconds
-        bool rollsEffect;   ///< draws the effect points from the skill level
+        float experience; ///< for 10 planned seconds
+        bool rollsEffect; ///< draws the effect points from the skill level
         bool refresh;
     };
     const Case cases[] = {

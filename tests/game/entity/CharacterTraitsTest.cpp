@@ -97,9 +97,9 @@ TEST_F(CharacterTraitsTest, MoraleSumsItsPartsWithinItsBounds)
 {
     // environment, hunger, meal morale -> morale
     const std::tuple<int, int, int, int> cases[] = {
-        std::make_tuple(0, 0, 0, 0),  std::make_tuple(9, 0, 0, 6),   std::make_tuple(-11, 0, 0, -8),
-        std::make_tuple(3, 5, 2, 3),  std::make_tuple(0, 3, 0, -1),  std::make_tuple(-6, 7, 0, -8),
-        std::make_tuple(4, 0, 3, 6),  std::make_tuple(-1, 1, 1, 0),
+        std::make_tuple(0, 0, 0, 0), std::make_tuple(9, 0, 0, 6),  std::make_tuple(-11, 0, 0, -8),
+        std::make_tuple(3, 5, 2, 3), std::make_tuple(0, 3, 0, -1), std::make_tuple(-6, 7, 0, -8),
+        std::make_tuple(4, 0, 3, 6), std::make_tuple(-1, 1, 1, 0),
     };
     for (const auto& c : cases)
     {
@@ -375,11 +375,12 @@ TEST_F(CharacterTraitsTest, SetAgeGroupTakesTheGroupsFirstAge)
 TEST_F(CharacterTraitsTest, ScenarioPersonWithEverything)
 {
     CharacterTraits traits;
-    readPerson(traits, std::string(kPersonHead) +
-                           "<looks a=\"woman1\" b=\"fhead1\" c=\"hair2\" d=\"hat3\" e=\"color3\" f=\"blue\"/>"
-                           "<attribs s=\"3\" d=\"5\" v=\"7\"/>"
-                           "<skills><skill type=\"S_COOKING\" level=\"2\"/><skill type=\"S_PLANTS\" level=\"1\"/></skills>"
-                           "<starving>3</starving>");
+    readPerson(traits,
+               std::string(kPersonHead) +
+                   "<looks a=\"woman1\" b=\"fhead1\" c=\"hair2\" d=\"hat3\" e=\"color3\" f=\"blue\"/>"
+                   "<attribs s=\"3\" d=\"5\" v=\"7\"/>"
+                   "<skills><skill type=\"S_COOKING\" level=\"2\"/><skill type=\"S_PLANTS\" level=\"1\"/></skills>"
+                   "<starving>3</starving>");
     EXPECT_EQ(traits.getName(), "Ann");
     EXPECT_EQ(traits.getRole(), CR_FAMILY);
     EXPECT_FALSE(traits.isMale());
@@ -412,8 +413,7 @@ TEST_F(CharacterTraitsTest, ScenarioPersonWithoutAttribsIsRolledAndItsSkillsOver
 
     QOR::seedRandom(seed);
     CharacterTraits traits;
-    readPerson(traits, std::string(kPersonHead) + kLooks +
-                           "<skills><skill type=\"S_ANIMALS\" level=\"3\"/></skills>");
+    readPerson(traits, std::string(kPersonHead) + kLooks + "<skills><skill type=\"S_ANIMALS\" level=\"3\"/></skills>");
     EXPECT_EQ(traits.getBaseStrength(), rolled.getBaseStrength());
     EXPECT_EQ(traits.getBaseDexterity(), rolled.getBaseDexterity());
     EXPECT_EQ(traits.getBaseVitality(), rolled.getBaseVitality());
@@ -435,7 +435,8 @@ TEST_F(CharacterTraitsTest, MalformedScenarioPersonNamesThePersonAndTheFile)
          "Bad person \"Ann\" in " + file + ": the looks need 5 attributes, found 4"},
         {std::string(kPersonHead) + kLooks + "<attribs s=\"3\" d=\"5\"/>",
          "Bad person \"Ann\" in " + file + ": \"attribs\" needs 3 attributes, found 2"},
-        {std::string(kPersonHead) + kLooks + "<attribs s=\"3\" d=\"5\" v=\"4\"/><skills><skill type=\"S_TILTH\"/></skills>",
+        {std::string(kPersonHead) + kLooks +
+             "<attribs s=\"3\" d=\"5\" v=\"4\"/><skills><skill type=\"S_TILTH\"/></skills>",
          "Bad person \"Ann\" in " + file + ": a skill of \"skills\" needs a type and a level"},
         {std::string(kPersonHead) + kLooks + "<skills><skill type=\"S_TILTH\" level=\"6\"/></skills>",
          "Bad person \"Ann\" in " + file + ": skill level 6 is not within 0 to 5"},
@@ -537,8 +538,8 @@ TEST_F(CharacterTraitsTest, SavedTraitsLoadTheSame)
 
     CharacterTraits fromXml;
     const std::string xml = saveTraits<boost::archive::xml_oarchive>(saved);
-    for (const char* field : {"<sex>", "<lived>", "<str>", "<dex>", "<vit>", "<starving>", "<env>", "<skill ",
-                              "<exp>", "<lvl>", "<tags"})
+    for (const char* field :
+         {"<sex>", "<lived>", "<str>", "<dex>", "<vit>", "<starving>", "<env>", "<skill ", "<exp>", "<lvl>", "<tags"})
         EXPECT_NE(xml.find(field), std::string::npos) << field;
     loadTraits<boost::archive::xml_iarchive>(xml, fromXml);
     check(fromXml);
@@ -552,10 +553,10 @@ namespace
 // list of an enumeration: its class information (no tracking, version 0)
 // comes before its count.
 const std::string kFirstVersionArchive = "22 serialization::archive 18 0 0 3 Tom 2 1 4 man2 6 mhead1 5 hair3 4 hat2 "
-                                             "6 color1 1 33 6 3 7 1 2 "
-                                             "0 0 0 1.010000000e+02 1 1 0.000000000e+00 0 2 0.000000000e+00 0 "
-                                             "3 3.185000000e+02 2 4 0.000000000e+00 0 "
-                                             "0 0 2 0 1 2";
+                                         "6 color1 1 33 6 3 7 1 2 "
+                                         "0 0 0 1.010000000e+02 1 1 0.000000000e+00 0 2 0.000000000e+00 0 "
+                                         "3 3.185000000e+02 2 4 0.000000000e+00 0 "
+                                         "0 0 2 0 1 2";
 } // namespace
 
 TEST_F(CharacterTraitsTest, ArchiveOfTheFirstVersionLoadsWithoutClothes)

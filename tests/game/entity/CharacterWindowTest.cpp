@@ -107,8 +107,7 @@ TEST_F(CharacterWindow, AFigureIsHighlightedOnItsMainPassesAndLeavesNothingBehin
     ASSERT_TRUE(figure.isHighlighted());
     // Body, two head parts, hair and hat: each highlighted on a private clone.
     ASSERT_EQ(5u, figure.getHighlightPasses().size());
-    EXPECT_EQ(0u, chr->getBodyEntity()->getSubEntity(0)->getMaterialName().find(
-                      "_clone_character_mlaborer1_clothes2"));
+    EXPECT_EQ(0u, chr->getBodyEntity()->getSubEntity(0)->getMaterialName().find("_clone_character_mlaborer1_clothes2"));
     EXPECT_EQ(0u, chr->getHatSubEntity()->getMaterialName().find("_clone_character_mhat4"));
     EXPECT_EQ(shadowMaterial, chr->getShadowEntity()->getSubEntity(0)->getMaterialName());
 

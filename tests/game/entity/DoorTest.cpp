@@ -4,10 +4,10 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -165,14 +165,12 @@ TEST_F(DoorScene, DoorsOpenAQuarterTurnFromTheirWorldHeading)
         float building; ///< the parent's yaw
         float hinge;    ///< the door node's own yaw
         bool left;
-        float open;     ///< the world heading of the open door
+        float open; ///< the world heading of the open door
     };
     const Case cases[] = {
-        {0.0f, 0.0f, true, -90.0f},
-        {0.0f, 0.0f, false, 90.0f},
-        {90.0f, 0.0f, true, 0.0f},   // on a building turned by a quarter, not from world north
-        {90.0f, 30.0f, false, 210.0f},
-        {-135.0f, 0.0f, true, 135.0f},
+        {0.0f, 0.0f, true, -90.0f},    {0.0f, 0.0f, false, 90.0f},
+        {90.0f, 0.0f, true, 0.0f}, // on a building turned by a quarter, not from world north
+        {90.0f, 30.0f, false, 210.0f}, {-135.0f, 0.0f, true, 135.0f},
         {30.5f, 0.0f, true, -59.5f}, // a fraction of a degree is kept
     };
     for (const Case& c : cases)

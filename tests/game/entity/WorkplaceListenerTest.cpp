@@ -30,7 +30,8 @@ TEST(WorkplaceListener, AnOwnerThatTakesNoWorkersRefusesToMakeAnAssignment)
     }
     catch (const QOR::Exception& e)
     {
-        EXPECT_EQ(std::string(e.what()).find("WorkerListener::createWorkerAssignment() not applicable"), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("WorkerListener::createWorkerAssignment() not applicable"), 0u)
+            << e.what();
         EXPECT_EQ(e.getFile(), "WorkplaceListener");
         EXPECT_EQ(e.getLine(), 61);
     }

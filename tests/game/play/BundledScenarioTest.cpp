@@ -6,20 +6,20 @@
 #include "game/building/Building.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Orchard.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
 #include "game/core/ScenarioListener.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/CustomScenarioParams.h"
-#include "game/play/Scenario.h"
 #include "game/play/FarmTutorial.h"
+#include "game/play/Scenario.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
-#include "game/content/TileContentManager.h"
-#include "game/content/TileContentPlan.h"
-#include "game/design/GameEnums.h"
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
@@ -182,8 +182,8 @@ protected:
                 reachable = reachable || route != nullptr;
             }
             const Ogre::Vector3 at = plan->getContentPosition();
-            EXPECT_TRUE(reachable) << "no way to the " << GameEnums::tileContentTypeName(plan->getType())
-                                   << " at " << at.x << " " << at.z;
+            EXPECT_TRUE(reachable) << "no way to the " << GameEnums::tileContentTypeName(plan->getType()) << " at "
+                                   << at.x << " " << at.z;
         }
         EXPECT_FALSE(farm.getState()->getCharacters().empty());
         farm.getState()->introduceCharacters();
@@ -287,8 +287,8 @@ TEST_F(BundledScenarios, TheFirstStorysOrchardGrowsWhileNobodyPrunesIt)
         orchard->onSeasonEnded(summer);
         orchard->onSeasonStarted(spring);
     }
-    EXPECT_GT(orchard->getTreeStage(), planted) << "fitness " << orchard->getFitness() << " of "
-                                                << orchard->getMaxFitness();
+    EXPECT_GT(orchard->getTreeStage(), planted)
+        << "fitness " << orchard->getFitness() << " of " << orchard->getMaxFitness();
     mpFarm.reset();
     executor.farm = nullptr;
 }

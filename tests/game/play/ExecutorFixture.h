@@ -8,8 +8,8 @@
 #include "game/core/AppConfig.h"
 #include "game/entity/PortraitManager.h"
 #include "game/play/HudWidgets.h"
-#include "game/play/PlayManagerTool.h"
 #include "game/play/OnlineRequests.h"
+#include "game/play/PlayManagerTool.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/present/ScreenFader.h"
@@ -198,7 +198,7 @@ public:
 
     std::vector<std::string> calls;
     Game::DialogListener* lastListener = nullptr; ///< who hears the last dialog's answer
-    bool opens = true; ///< whether the outcome and year-end windows open
+    bool opens = true;                            ///< whether the outcome and year-end windows open
 };
 
 class RecordingManagerTool : public Game::PlayManagerTool

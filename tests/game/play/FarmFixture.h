@@ -6,17 +6,17 @@
 #include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalManager.h"
 #include "game/building/Building.h"
-#include "game/content/TileContentFactory.h"
 #include "game/content/FlowerBedFactory.h"
+#include "game/content/TileContentFactory.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/WaterArea.h"
 #include "game/core/Language.h"
-#include "game/present/EffectManager.h"
-#include "game/present/Occlusion.h"
 #include "game/play/Farm.h"
 #include "game/play/FarmBuilder.h"
 #include "game/play/ScenarioState.h"
+#include "game/present/EffectManager.h"
+#include "game/present/Occlusion.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
@@ -82,7 +82,8 @@ protected:
         // The ponds' fish need the animals' materials.
         AnimalTest::readAnimalMaterials();
         mpEffects.reset(new Game::EffectManager);
-        mpEffects->loadTemplates(writeQuietEffects(OrvalenTest::dataDir() + "/scripts/game/effects.xml", "farm_effects"));
+        mpEffects->loadTemplates(
+            writeQuietEffects(OrvalenTest::dataDir() + "/scripts/game/effects.xml", "farm_effects"));
         mpOcclusion.reset(new Game::OcclusionManager);
         mpBuilder.reset(new Game::FarmBuilder(&ui, settings()));
     }
@@ -108,10 +109,7 @@ protected:
     }
 
     /// Builds the scenario into the fixture's farm; a fault reaches the test.
-    Game::Farm& build(const std::string& scenario = "greenvale_1")
-    {
-        return adopt(mpBuilder->build(scenario));
-    }
+    Game::Farm& build(const std::string& scenario = "greenvale_1") { return adopt(mpBuilder->build(scenario)); }
     /// Builds a bundled scenario, a sandbox from the stored farms' choices, into the fixture's farm.
     Game::Farm& buildBundled(const std::string& name)
     {
@@ -170,8 +168,8 @@ protected:
         for (const Game::FieldSet* set : farm.getTerrain()->getFieldSets())
         {
             for (const Game::FieldRoad* road : set->getRoads())
-                states.push_back(road->getNode()->getName() + " open " + std::to_string(road->isOpen()) +
-                                 " walkable " + std::to_string(road->getNavNode()->isEnabled()) + " reached " +
+                states.push_back(road->getNode()->getName() + " open " + std::to_string(road->isOpen()) + " walkable " +
+                                 std::to_string(road->getNavNode()->isEnabled()) + " reached " +
                                  std::to_string(routesOver(farm, *road)));
         }
         return states;

@@ -90,9 +90,9 @@ public:
     }
 
     int season = 0;
-    float firstWorkClock = -1.0f; ///< the scenario clock when someone first went to work
-    std::set<const Game::Workplace*> workedAt;       ///< every workplace someone went to work at
-    std::map<std::string, std::set<int>> takenUp;    ///< by worker: the kinds of workplace he went to work at
+    float firstWorkClock = -1.0f;                              ///< the scenario clock when someone first went to work
+    std::set<const Game::Workplace*> workedAt;                 ///< every workplace someone went to work at
+    std::map<std::string, std::set<int>> takenUp;              ///< by worker: the kinds of workplace he went to work at
     std::map<Game::Workplace*, std::set<std::string>> working; ///< who stood at work there since its last job ended
     std::map<std::string, std::set<int>> finishedBy; ///< by worker: the work types of the jobs he helped finish
     std::map<int, int> jobsDone;                     ///< by work type
@@ -187,9 +187,9 @@ protected:
         const int season = state.getSeasonsPassed();
         work.season = season;
         const auto ended = [&] { return state.getSeasonsPassed() != season || state.isSeasonEnding(); };
-        const int maxFrames =
-            static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) / kLeftAloneStepsPerFrame +
-            100;
+        const int maxFrames = static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) /
+                                  kLeftAloneStepsPerFrame +
+                              100;
         for (int frame = 0; frame < maxFrames && !ended(); ++frame)
         {
             if (cropsChosen)
@@ -209,7 +209,6 @@ protected:
         }
         return ended();
     }
-
 
     LeftAloneWorkLog work;
     const Game::FoodTypeInfo* food = nullptr;

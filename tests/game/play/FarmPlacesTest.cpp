@@ -90,7 +90,8 @@ protected:
                 prints.push_back(print);
             }
             if (const Game::WaterArea* water = farm.getWaterAreaManager()->findWaterArea(set->getId()))
-                prints.push_back(Footprint{"the pond of field set " + std::to_string(set->getId()), water->getOutline()});
+                prints.push_back(
+                    Footprint{"the pond of field set " + std::to_string(set->getId()), water->getOutline()});
             if (const Game::Bushes* bushes = farm.getBushesManager()->findBushes(set->getId()))
                 for (const auto& spot : bushes->getSpots())
                     prints.push_back(nodeFootprint("berry bushes " + spot->getNode()->getName(), spot->getNode()));

@@ -2,8 +2,8 @@
 // afresh for its scenario, and what was saved comes back; damaged, stale and
 // foreign saves are refused with a clear error and leave a farm that can go.
 
-#include "game/animal/AnimalFactory.h"
 #include "game/animal/Animal.h"
+#include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalManager.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
@@ -18,21 +18,21 @@
 #include "game/content/Orchard.h"
 #include "game/content/OrchardTree.h"
 #include "game/content/Park.h"
-#include "game/content/TileContentManager.h"
 #include "game/content/TileContent.h"
+#include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
-#include "game/entity/CharacterTraits.h"
 #include "game/design/ParkTemplates.h"
 #include "game/design/RuleTables.h"
+#include "game/entity/CharacterTraits.h"
 #include "game/play/FiscalYear.h"
 #include "game/play/ScenarioGoal.h"
+#include "game/terrain/Terrain.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
-#include "game/terrain/Terrain.h"
 #include "game/work/Workplace.h"
 #include "qor/QorLog.h"
 #include "tests/game/play/FarmFixture.h"
@@ -72,9 +72,8 @@ void dumpActivity(std::ostream& out, const Game::Activity& activity, WorkUnderWa
     out << "    activity " << activity.getInfo()->name << " tag " << activity.getTag() << " state "
         << (reset ? Game::AS_READY : activity.getState()) << " task " << activity.isTask() << " times "
         << (reset ? 0.0f : activity.getUnfinishedTime()) << "/" << (reset ? 0.0f : activity.getTime()) << " walk "
-        << activity.getWalkDist() << " plan " << activity.getTimePlan() << " handled "
-        << activity.isFinishHandled() << " group "
-        << (activity.getGroup() ? std::to_string(activity.getGroup()->getTag()) : "-") << "\n";
+        << activity.getWalkDist() << " plan " << activity.getTimePlan() << " handled " << activity.isFinishHandled()
+        << " group " << (activity.getGroup() ? std::to_string(activity.getGroup()->getTag()) : "-") << "\n";
     for (const Game::Activity* prerequisite : activity.getPrerequisites())
         out << "      after " << prerequisite->getTag() << "\n";
     for (const Game::ActivitySpot* spot : activity.getSpots())
@@ -102,9 +101,9 @@ void dumpWorkplace(std::ostream& out, const Game::Workplace& workplace, WorkUnde
 
 void dumpYear(std::ostream& out, const char* name, const Game::FiscalYearStats& y)
 {
-    out << name << " " << y.grains << " " << y.vegetables << " " << y.fruits << " " << y.animals << " "
-        << y.inventory << " " << y.incomes << " " << y.investments << " " << y.wages << " " << y.food << " "
-        << y.perHead << " " << y.otherOut << " " << y.outcomes << " " << y.result << " " << y.valuation << "\n";
+    out << name << " " << y.grains << " " << y.vegetables << " " << y.fruits << " " << y.animals << " " << y.inventory
+        << " " << y.incomes << " " << y.investments << " " << y.wages << " " << y.food << " " << y.perHead << " "
+        << y.otherOut << " " << y.outcomes << " " << y.result << " " << y.valuation << "\n";
 }
 
 /// What stands on a bed's spots, spot by spot ("-" for an empty one).
@@ -197,9 +196,8 @@ std::string dumpSavedFarm(const Farm& farm, WorkUnderWay underWay)
             continue;
         }
         const Game::TileContentProperties* choice = content->getProperties();
-        out << " op " << content->isOperational() << " fit " << content->getFitness() << "/"
-            << content->getMaxFitness() << " item "
-            << (choice && choice->getItem() ? choice->getItem()->name : std::string("-"));
+        out << " op " << content->isOperational() << " fit " << content->getFitness() << "/" << content->getMaxFitness()
+            << " item " << (choice && choice->getItem() ? choice->getItem()->name : std::string("-"));
         if (const auto* park = dynamic_cast<const Game::Park*>(content))
             out << " park " << park->getTemplateName() << " bed " << dumpBedFlowers(park->getFlowerBed());
         out << "\n";
@@ -601,7 +599,8 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
          "Bad saved farm: the farm of version 7, newer than this game's 0"},
         {"a later version of a person", replaced(" 1 1\n3 6 Martha ", " 1 2\n3 6 Martha "),
          "Bad saved farm: a person of version 2, newer than this game's 1"},
-        {"an activity type the design lacks", replaced("house_build", "house_bxild"), "Can't find activity type: house_bxild"},
+        {"an activity type the design lacks", replaced("house_build", "house_bxild"),
+         "Can't find activity type: house_bxild"},
         // Stored lengths are checked before room is made for them.
         {"a name of four billion characters", replaced("3 6 Martha ", "3 4000000000 Martha "),
          "Bad saved farm: a text of 4000000000 characters, longer than any saved text"},

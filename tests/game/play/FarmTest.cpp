@@ -1,8 +1,3 @@
-#include "game/building/GuestManager.h"
-#include "game/core/CircleArea.h"
-#include "game/building/Kitchen.h"
-#include "game/building/Prop.h"
-#include "game/building/PropManager.h"
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalTemplate.h"
 #include "game/animal/AnimalTraits.h"
@@ -10,6 +5,10 @@
 #include "game/animal/Corral.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/animal/PlaygroundSights.h"
+#include "game/building/GuestManager.h"
+#include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropManager.h"
 #include "game/content/Area.h"
 #include "game/content/Bushes.h"
 #include "game/content/Fishpond.h"
@@ -17,16 +16,17 @@
 #include "game/content/Orchard.h"
 #include "game/content/Patch.h"
 #include "game/content/PlanTileSet.h"
-#include "game/play/Scenario.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/content/WaterArea.h"
+#include "game/core/CircleArea.h"
+#include "game/core/GameplayListener.h"
 #include "game/design/DesignRecords.h"
+#include "game/entity/Character.h"
+#include "game/play/Scenario.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
-#include "game/core/GameplayListener.h"
-#include "game/entity/Character.h"
 #include "game/work/Job.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
@@ -52,8 +52,8 @@ namespace
 {
 
 /// Every step of a build, in the order a build that succeeds tells them.
-const std::vector<Game::FarmBuildStep> kBuildSteps = {Game::FBS_SCENARIO, Game::FBS_SCENE, Game::FBS_TERRAIN,
-                                                      Game::FBS_HOUSE, Game::FBS_SKY_AND_WATER, Game::FBS_PLACES};
+const std::vector<Game::FarmBuildStep> kBuildSteps = {Game::FBS_SCENARIO, Game::FBS_SCENE,         Game::FBS_TERRAIN,
+                                                      Game::FBS_HOUSE,    Game::FBS_SKY_AND_WATER, Game::FBS_PLACES};
 
 /// Writes down the calls of a step and of a frame, with frozen time as the test sets it.
 class RecordingPasses : public Game::FarmPasses
@@ -82,9 +82,9 @@ TEST(FarmPasses, AStepAndAFrameCallTheManagersInTheirOrderAndNothingWhileTimeIsF
     Game::runFarmStep(farm);
     Game::runFarmUpdate(farm, 0.5f);
     const std::string half = std::to_string(0.5f);
-    EXPECT_EQ(farm.calls, (std::vector<std::string>{"work", "contents", "flowers", "tick", "building " + half,
-                                                     "animals " + half, "characters " + half, "workers " + half,
-                                                     "sky " + half}));
+    EXPECT_EQ(farm.calls,
+              (std::vector<std::string>{"work", "contents", "flowers", "tick", "building " + half, "animals " + half,
+                                        "characters " + half, "workers " + half, "sky " + half}));
 
     farm.calls.clear();
     farm.frozen = true;
@@ -226,12 +226,9 @@ TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
         const char* item; ///< the choice, or null
     };
     const std::vector<Placed> expected = {
-        {Game::TC_FIELD, 1, {{0, 0}, {1, 0}}, "wheat"},
-        {Game::TC_PATCH, 1, {{2, 0}}, "carrot"},
-        {Game::TC_ORCHARD, 1, {{1, 1}}, "apple_red"},
-        {Game::TC_WILD, 2, {{0, 0}}, nullptr},
-        {Game::TC_WILD, 2, {{1, 0}}, nullptr},
-        {Game::TC_WILD, 2, {{0, 1}}, nullptr},
+        {Game::TC_FIELD, 1, {{0, 0}, {1, 0}}, "wheat"}, {Game::TC_PATCH, 1, {{2, 0}}, "carrot"},
+        {Game::TC_ORCHARD, 1, {{1, 1}}, "apple_red"},   {Game::TC_WILD, 2, {{0, 0}}, nullptr},
+        {Game::TC_WILD, 2, {{1, 0}}, nullptr},          {Game::TC_WILD, 2, {{0, 1}}, nullptr},
         {Game::TC_WILD, 2, {{1, 1}}, nullptr},
     };
     const std::vector<Game::TileContentPlan*> plans(farm.getTileContentManager()->getPlans().begin(),
@@ -565,10 +562,10 @@ TEST_F(BrokenFarm, BrokenFilesAndScenesAreRefusedNamingTheFileAndLeaveNothingBui
         int stepsDone;      ///< the build's steps told finished before the fault
     };
     const std::vector<Case> cases = {
-        {"no_scenario_root", "<?xml version=\"1.0\"?>\n", mFarmScript, mSceneText, "Failed to load scenario: no_scenario_root",
-         "no_scenario_root.xml", 0},
-        {"farm_script_not_xml", mScenario, "<farmscript><farm>", mSceneText, "Failed to load farm script: ",
-         "farm_script_not_xml_farm.xml", 0},
+        {"no_scenario_root", "<?xml version=\"1.0\"?>\n", mFarmScript, mSceneText,
+         "Failed to load scenario: no_scenario_root", "no_scenario_root.xml", 0},
+        {"farm_script_not_xml", mScenario, "<farmscript><farm>", mSceneText,
+         "Failed to load farm script: ", "farm_script_not_xml_farm.xml", 0},
         {"farm_script_without_areas", mScenario, "<farmscript><farm><origin x='0' y='0'/></farm></farmscript>",
          mSceneText, "Failed to load farm script: ", "farm_script_without_areas_farm.xml", 0},
         {"no_scene", mScenario, mFarmScript, "", "", "no_scene.scene", 1},
@@ -583,8 +580,8 @@ TEST_F(BrokenFarm, BrokenFilesAndScenesAreRefusedNamingTheFileAndLeaveNothingBui
          "Scene node not found: barn", "house_node_missing.scene", 3},
         {"house_layout_missing", edited(mScenario, "model=\"farmhouse\"", "model=\"castle\""), mFarmScript, mSceneText,
          "", "castle", 3},
-        {"bushes_node_missing", mScenario, edited(mFarmScript, "node=\"bushes1cluster2\"", "node=\"bushes9\""), mSceneText,
-         "Bush cluster node not found: bushes9", "bushes_node_missing.scene", 4},
+        {"bushes_node_missing", mScenario, edited(mFarmScript, "node=\"bushes1cluster2\"", "node=\"bushes9\""),
+         mSceneText, "Bush cluster node not found: bushes9", "bushes_node_missing.scene", 4},
         {"scene_without_playground", mScenario, mFarmScript,
          edited(mSceneText, "name=\"playground\"", "name=\"sandpit\""), "The farm scene has no \"playground\" node",
          "scene_without_playground.scene", 2},
@@ -766,7 +763,7 @@ TEST_F(BrokenFarm, AScenariosCorralIsStockedAndItsCoopsEggsAreFixedAtTheStart)
     {
         const char* name;
         std::string corral, coop;
-        const char* animal;    ///< the content type of every animal in the corral
+        const char* animal; ///< the content type of every animal in the corral
         int animals;
         int eggs;
     };

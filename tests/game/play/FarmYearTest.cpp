@@ -280,12 +280,11 @@ protected:
         return ended();
     }
 
-
     BedCount beds;
     MealLog meals;
     YearLog log;
     const Game::FoodTypeInfo* food = nullptr;
-    OrvalenTest::MealServer hands; ///< the player's hand at meal time
+    OrvalenTest::MealServer hands;              ///< the player's hand at meal time
     std::set<const Game::Workplace*> reachable; ///< this season's places the family can walk to
 };
 

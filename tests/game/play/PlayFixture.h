@@ -120,8 +120,14 @@ public:
     void showEndOfYear() override { calls.push_back("showEndOfYear"); }
     void showScenarioFailed() override { calls.push_back("showScenarioFailed"); }
     void showScenarioCompleted() override { calls.push_back("showScenarioCompleted"); }
-    void showMoney(int amount, const Ogre::Vector3&) override { calls.push_back("showMoney " + std::to_string(amount)); }
-    void showPoints(int points, const Ogre::Vector3&) override { calls.push_back("showPoints " + std::to_string(points)); }
+    void showMoney(int amount, const Ogre::Vector3&) override
+    {
+        calls.push_back("showMoney " + std::to_string(amount));
+    }
+    void showPoints(int points, const Ogre::Vector3&) override
+    {
+        calls.push_back("showPoints " + std::to_string(points));
+    }
     void playScenarioEvent(Game::ScenarioEvent* event) override { calls.push_back("event " + event->sound); }
     void setWellState(int value) override { calls.push_back("setWellState " + std::to_string(value)); }
     void spawnGuests() override { calls.push_back("spawnGuests"); }
@@ -204,12 +210,12 @@ public:
     bool completed = false;
     bool trophy = false;
     int finished = 0;
-    int kept = 0;    ///< of the finishes, those that kept the save
+    int kept = 0; ///< of the finishes, those that kept the save
     int dropped = 0;
     std::atomic<bool> saving{false};
     std::atomic<int> saves{0};
     std::vector<std::string> hintTutorials; ///< every lesson recorded, repeats too
-    std::string heldBy; ///< when set, the database's error: the profile's writes throw it
+    std::string heldBy;                     ///< when set, the database's error: the profile's writes throw it
 };
 
 class FakeFarm : public Game::FarmFacts

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -129,7 +129,8 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
          "custom difficulty 7"},
         {"a negative family", "19, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 -2 1 0 10")) + ", ''",
          "custom family of -2"},
-        {"a family too large to build", "21, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 31 1 0 10")) + ", ''",
+        {"a family too large to build",
+         "21, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 31 1 0 10")) + ", ''",
          "custom family of 31"},
         {"a labour flag of 2", "20, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 2 2 0 10")) + ", ''",
          "the profile archive does not read"},
@@ -153,8 +154,9 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
     EXPECT_EQ(unread.size(), std::size(kCases));
     EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 4: rank_points is no number"), unread.end());
     // Only what the player can use: where in the program an archive's refusal was thrown stays in the log.
-    EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 12: the profile archive has no archive header"),
-              unread.end());
+    EXPECT_NE(
+        std::find(unread.begin(), unread.end(), mDbPath + ": profile 12: the profile archive has no archive header"),
+        unread.end());
     for (const std::string& told : unread)
         EXPECT_EQ(told.find('\n'), std::string::npos) << told;
     EXPECT_TRUE(logContains("Thrown in ")) << "the log keeps where";
@@ -167,12 +169,12 @@ TEST_F(ProfileDatabaseTest, AProgressRowThatDoesNotReadIsLeftOut)
     connect(); // the game's own tables
     mpManager.reset();
     std::string sql = "INSERT INTO profiles VALUES (1, 'p', 0, 1, 3, NULL, '', 5);"
-           "INSERT INTO progress VALUES (1, 3, 120, 1, 0, 'farm');"
-           "INSERT INTO progress VALUES (1, 'x', 0, 0, 0, NULL);"
-           "INSERT INTO progress VALUES (1, 0, 0, 0, 0, NULL);"
-           "INSERT INTO progress VALUES (1, 6, 'high', 0, 0, NULL);"
-           "INSERT INTO progress VALUES (1, 7, 0, 0.5, 0, NULL);"
-           "INSERT INTO progress VALUES (1, 8, 0, 0, 0, NULL);";
+                      "INSERT INTO progress VALUES (1, 3, 120, 1, 0, 'farm');"
+                      "INSERT INTO progress VALUES (1, 'x', 0, 0, 0, NULL);"
+                      "INSERT INTO progress VALUES (1, 0, 0, 0, 0, NULL);"
+                      "INSERT INTO progress VALUES (1, 6, 'high', 0, 0, NULL);"
+                      "INSERT INTO progress VALUES (1, 7, 0, 0.5, 0, NULL);"
+                      "INSERT INTO progress VALUES (1, 8, 0, 0, 0, NULL);";
     runSql(mDbPath, sql);
     ProfileManager& manager = connect();
     ASSERT_TRUE(manager.activateRecentProfile());
@@ -181,9 +183,9 @@ TEST_F(ProfileDatabaseTest, AProgressRowThatDoesNotReadIsLeftOut)
     EXPECT_EQ(profile->findProgress(3)->mMaxScore, 120);
     EXPECT_TRUE(profile->findProgress(3)->mHasSave);
     EXPECT_NE(profile->findProgress(8), nullptr);
-    for (const char* reason : {"progress: id_scenario is no number",
-                               "progress: id_scenario 0 out of range", "progress of scenario 6: max_score is no number",
-                               "progress of scenario 7: is_completed is no number"})
+    for (const char* reason :
+         {"progress: id_scenario is no number", "progress: id_scenario 0 out of range",
+          "progress of scenario 6: max_score is no number", "progress of scenario 7: is_completed is no number"})
         EXPECT_TRUE(logContains(reason)) << reason;
 
     profile->startScenario(6); // the unreadable row of scenario 6 gives way to a fresh one
@@ -235,8 +237,8 @@ TEST_F(ProfileDatabaseTest, AnActivatedRowThatCannotBeWrittenNamesTheFileItsFold
     struct Case
     {
         const char* what;
-        std::string path;  ///< as the manager opens it
-        std::string said;  ///< the database's words
+        std::string path; ///< as the manager opens it
+        std::string said; ///< the database's words
     };
     std::vector<Case> cases = {
         {"a read-only opening", "file:" + mDbPath + "?mode=ro", "attempt to write a readonly database"},
@@ -293,16 +295,20 @@ TEST_F(ProfileDatabaseTest, ADatabaseThatCannotBeOpenedAtTheStartSaysWhatToDo)
         std::string message;
     } cases[] = {
         {"a damaged file", std::string(4096, 'x'), mDbPath, false,
-         "The profiles in " + mDbPath + " can't be read: the file is damaged (file is not a database). Move the "
-         "file away to start with new profiles, and keep it if you want it mended."},
+         "The profiles in " + mDbPath +
+             " can't be read: the file is damaged (file is not a database). Move the "
+             "file away to start with new profiles, and keep it if you want it mended."},
         {"a file another program holds", "", mDbPath, true,
-         "The profiles in " + mDbPath + " can't be read (database is locked). Another program may be holding the "
-         "file: close it, or wait until it is done, and start the game again."},
+         "The profiles in " + mDbPath +
+             " can't be read (database is locked). Another program may be holding the "
+             "file: close it, or wait until it is done, and start the game again."},
         {"an empty file that cannot be built", "", readOnly, false,
-         "The profiles in " + readOnly + " can't be read or written (attempt to write a readonly database). Make "
-         "sure that the file and its folder " + std::filesystem::absolute(readOnly).parent_path().string() +
-         " can be read and written by you, that the disk has room and that no other program holds the file, or "
-         "move the file away to start with new profiles."},
+         "The profiles in " + readOnly +
+             " can't be read or written (attempt to write a readonly database). Make "
+             "sure that the file and its folder " +
+             std::filesystem::absolute(readOnly).parent_path().string() +
+             " can be read and written by you, that the disk has room and that no other program holds the file, or "
+             "move the file away to start with new profiles."},
     };
     for (const auto& c : cases)
     {
@@ -382,8 +388,9 @@ TEST_F(ProfileDatabaseTest, ALockedDatabaseIsAnErrorAndWorksOnceReleased)
 
     ProfileManager second;
     EXPECT_QOR_EXCEPTION(second.connect(mDbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath()),
-                         "The profiles in " + mDbPath + " can't be read (database is locked). Another program may be "
-                         "holding the file: close it, or wait until it is done, and start the game again.");
+                         "The profiles in " + mDbPath +
+                             " can't be read (database is locked). Another program may be "
+                             "holding the file: close it, or wait until it is done, and start the game again.");
     EXPECT_QOR_EXCEPTION(manager.setActiveProfile(keeper), "database is locked");
     EXPECT_FALSE(keeper->isProgressLoaded() && manager.getActiveProfile() == keeper);
 
@@ -461,7 +468,8 @@ TEST_F(ProfileDatabaseTest, AFailedSaveIsLoggedKeepsTheOldSaveAndClearsTheFlag)
         const char* logged;
     };
     const Case kCases[] = {
-        {"a game error", [](std::ostream&) { QOR_THROW("Farm archive broken"); }, "Farm save failed: Farm archive broken"},
+        {"a game error", [](std::ostream&) { QOR_THROW("Farm archive broken"); },
+         "Farm save failed: Farm archive broken"},
         {"an archive error", [](std::ostream&) { throw std::runtime_error("stream error"); },
          "Farm save failed: stream error"},
         {"a stream gone bad", [](std::ostream& out) { out.setstate(std::ios::badbit); },

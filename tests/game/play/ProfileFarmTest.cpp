@@ -83,11 +83,7 @@ bool journalHolds(const std::string& dbPath)
 class SavingChild
 {
 public:
-    SavingChild(pid_t pid, int reports)
-        : mPid(pid)
-        , mReports(reports)
-    {
-    }
+    SavingChild(pid_t pid, int reports) : mPid(pid), mReports(reports) {}
     ~SavingChild()
     {
         if (mPid > 0)

@@ -17,8 +17,14 @@ namespace ProfileTest
 {
 
 /// The game's design database and the profile database's schema script, as the build lays them out.
-inline std::string contentDbPath() { return OrvalenTest::dataDir() + "/scripts/game/content.db"; }
-inline std::string schemaPath() { return OrvalenTest::dataDir() + "/scripts/game/profiles.sql"; }
+inline std::string contentDbPath()
+{
+    return OrvalenTest::dataDir() + "/scripts/game/content.db";
+}
+inline std::string schemaPath()
+{
+    return OrvalenTest::dataDir() + "/scripts/game/profiles.sql";
+}
 
 /// Runs SQL on its own connection to the file; fails the test on an error.
 inline void runSql(const std::string& path, const std::string& sql)

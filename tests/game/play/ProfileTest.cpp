@@ -270,8 +270,8 @@ TEST_F(ProfileManagerTest, TheDesignDatabaseIsAttachedFromAPathWithQuotes)
     ProfileManager manager;
     manager.connect(mDbPath, folder + "/content.db", ProfileTest::schemaPath());
     Profile* profile = manager.createProfile("grovetide");
-    EXPECT_FALSE(queryRows(mDbPath, "SELECT * FROM progress WHERE id_profile=" + std::to_string(profile->getId()))
-                     .empty());
+    EXPECT_FALSE(
+        queryRows(mDbPath, "SELECT * FROM progress WHERE id_profile=" + std::to_string(profile->getId())).empty());
 }
 
 TEST_F(ProfileManagerTest, ASaveLeavesTheAttachedDesignDatabaseToOtherPrograms)
@@ -324,9 +324,10 @@ TEST_F(ProfileManagerTest, DesignAndProfileFilesThatDoNotOpenAreErrors)
     ProfileManager notADatabase;
     std::ofstream(mDbPath.c_str()) << "this is no database, only text that is long enough to be read as a header";
     EXPECT_QOR_EXCEPTION(notADatabase.connect(mDbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath()),
-                         "The profiles in " + mDbPath + " can't be read: the file is damaged (file is not a "
-                         "database). Move the file away to start with new profiles, and keep it if you want it "
-                         "mended.");
+                         "The profiles in " + mDbPath +
+                             " can't be read: the file is damaged (file is not a "
+                             "database). Move the file away to start with new profiles, and keep it if you want it "
+                             "mended.");
     EXPECT_FALSE(notADatabase.isConnected());
     EXPECT_QOR_EXCEPTION(notADatabase.createProfile("x"), "The profile database is not connected");
 }
@@ -340,7 +341,8 @@ TEST_F(ProfileManagerTest, StartingAScenarioMakesItsRecordAndDropsTheSaveOfTheOn
     manager.setActiveProfile(profile);
     const std::string id = std::to_string(profile->getId());
     const std::string rows = "SELECT id_scenario, max_score, is_completed, is_trophy, serialized FROM progress "
-                             "WHERE id_profile=" + id + " ORDER BY id_scenario";
+                             "WHERE id_profile=" +
+                             id + " ORDER BY id_scenario";
 
     profile->startScenario(1);
     EXPECT_EQ(profile->getRecentScenarioId(), 1);
@@ -348,8 +350,8 @@ TEST_F(ProfileManagerTest, StartingAScenarioMakesItsRecordAndDropsTheSaveOfTheOn
     ASSERT_TRUE(profile->saveFarm(writing("farm one")));
     EXPECT_TRUE(profile->getRecentProgress()->mHasSave);
     EXPECT_EQ(queryRows(mDbPath, rows), (std::vector<std::string>{"1|0|0|0|farm one"}));
-    EXPECT_EQ(queryRows(mDbPath, "SELECT id_scenario FROM profiles WHERE id=" + id),
-              (std::vector<std::string>{"1"})) << "a save writes the profile row";
+    EXPECT_EQ(queryRows(mDbPath, "SELECT id_scenario FROM profiles WHERE id=" + id), (std::vector<std::string>{"1"}))
+        << "a save writes the profile row";
 
     profile->startScenario(2);
     EXPECT_EQ(queryRows(mDbPath, rows), (std::vector<std::string>{"1|0|0|0|NULL", "2|0|0|0|NULL"}));
@@ -372,7 +374,7 @@ TEST_F(ProfileManagerTest, FinishingKeepsTheBestOfOldAndNew)
     {
         int score;
         bool primary, trophy, keep;
-        const char* row;      ///< max_score|is_completed|is_trophy|has a save
+        const char* row; ///< max_score|is_completed|is_trophy|has a save
         int recentAfter;
     };
     const Case kCases[] = {
@@ -391,7 +393,8 @@ TEST_F(ProfileManagerTest, FinishingKeepsTheBestOfOldAndNew)
     {
         profile->finishScenario(c.score, c.primary, c.trophy, c.keep);
         EXPECT_EQ(queryRows(mDbPath, "SELECT max_score, is_completed, is_trophy, serialized IS NOT NULL FROM "
-                                     "progress WHERE id_profile=" + id),
+                                     "progress WHERE id_profile=" +
+                                         id),
                   (std::vector<std::string>{c.row}))
             << c.score;
         EXPECT_EQ(profile->getRecentScenarioId(), c.recentAfter);

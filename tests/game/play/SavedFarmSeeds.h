@@ -42,7 +42,7 @@ struct SavedFarmSeed
 {
     std::string scenario; ///< one of kBundledScenarioNames
     std::string archive;
-    bool named = false;   ///< the first line named the scenario
+    bool named = false; ///< the first line named the scenario
 };
 
 /** Reads a stored saved farm. When its first line is not the name of a

@@ -168,8 +168,7 @@ protected:
         // so that a slow save leaves the season as many frames as a quick one.
         const auto saveLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int framesLeft = maxFrames;
-        while (framesLeft > 0 ||
-               (mpExecutor->isAutosaveRunning() && std::chrono::steady_clock::now() < saveLimit))
+        while (framesLeft > 0 || (mpExecutor->isAutosaveRunning() && std::chrono::steady_clock::now() < saveLimit))
         {
             if (state.getSeasonsPassed() != seasonsBefore && !state.isTimeFrozen())
                 return true;
@@ -232,9 +231,14 @@ TEST_F(ScenarioExecutor, EverySeasonGetsItsTimedEventsAndTheyFireInTimeOrderAtTh
         SCOPED_TRACE(season);
         const std::string ambient = season == 0 ? "ui\\ambient_spring_" : "ui\\ambient_summer_";
         const std::vector<ExpectedEvent> expected = {
-            {ambient + "1.ogg", 0.0f, 1},      {ambient + "1.ogg", 100.0f, 3}, {ambient + "2.ogg", 100.0f, 1},
-            {ambient + "2.ogg", 455.0f, 3},    {ambient + "3.ogg", 455.0f, 1}, {"ui\\theme-evening.ogg", 475.0f, 2},
-            {"", 75.0f, 4},                    {"", 500.0f, 5},
+            {ambient + "1.ogg", 0.0f, 1},
+            {ambient + "1.ogg", 100.0f, 3},
+            {ambient + "2.ogg", 100.0f, 1},
+            {ambient + "2.ogg", 455.0f, 3},
+            {ambient + "3.ogg", 455.0f, 1},
+            {"ui\\theme-evening.ogg", 475.0f, 2},
+            {"", 75.0f, 4},
+            {"", 500.0f, 5},
         };
         const auto& events = state.getTimedEvents();
         ASSERT_EQ(events.size(), expected.size());
@@ -250,9 +254,9 @@ TEST_F(ScenarioExecutor, EverySeasonGetsItsTimedEventsAndTheyFireInTimeOrderAtTh
         mpExecutor->calls.clear();
         tickPast(state, 540.0f);
         const std::vector<std::string> fired = {
-            "event 1 " + ambient + "1.ogg", "event 4",
-            "event 3 " + ambient + "1.ogg", "event 1 " + ambient + "2.ogg",
-            "event 3 " + ambient + "2.ogg", "event 1 " + ambient + "3.ogg",
+            "event 1 " + ambient + "1.ogg",  "event 4",
+            "event 3 " + ambient + "1.ogg",  "event 1 " + ambient + "2.ogg",
+            "event 3 " + ambient + "2.ogg",  "event 1 " + ambient + "3.ogg",
             "event 2 ui\\theme-evening.ogg", "event 5",
         };
         EXPECT_EQ(mpExecutor->calls, fired);
@@ -378,7 +382,8 @@ TEST_F(ScenarioExecutor, TheNightSendsTheFamilyToBedAndTheDayEndsOnceAllAreInBed
         if (c.motherLeft)
         {
             EXPECT_EQ(findWorker(farm, false), nullptr);
-            EXPECT_NE(logText().find("No mother on the farm to care for the baby: baby care skipped"), std::string::npos);
+            EXPECT_NE(logText().find("No mother on the farm to care for the baby: baby care skipped"),
+                      std::string::npos);
         }
         else if (c.newborn)
         {
@@ -409,8 +414,8 @@ TEST_F(ScenarioExecutor, TheNightSendsTheFamilyToBedAndTheDayEndsOnceAllAreInBed
         for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
         {
             const Game::WorkerAssignment* current = worker->getCurrentAssignment();
-            const bool sent = (current && current->getKind() == Game::AK_SLEEP) ||
-                              countQueued(worker, Game::AK_SLEEP) == 1;
+            const bool sent =
+                (current && current->getKind() == Game::AK_SLEEP) || countQueued(worker, Game::AK_SLEEP) == 1;
             const bool family = worker->getTraits()->getRole() == Game::CR_FAMILY;
             const bool caring = current && current->getKind() == Game::AK_BABY_CARE;
             EXPECT_EQ(sent, family && !caring) << worker->getTraits()->getName();
@@ -500,7 +505,8 @@ TEST_F(ScenarioExecutor, TheMorningLinesTheWorkersUpFromTheDoorAlongTheLineupNod
         EXPECT_NEAR(worker->getCharacter()->getSceneNode()->getPosition().y,
                     farm.getTerrain()->getHeight(Ogre::Vector2(doorAt.x, doorAt.z)), 1e-3f);
         ASSERT_EQ(worker->getQueuedAssignments().size(), 1u);
-        const auto* walk = dynamic_cast<const Game::GoFromHouseAssignment*>(worker->getQueuedAssignments().front().get());
+        const auto* walk =
+            dynamic_cast<const Game::GoFromHouseAssignment*>(worker->getQueuedAssignments().front().get());
         ASSERT_NE(walk, nullptr);
         // Its place on the line: along the forward axis in its own step, scattered sideways within the node's width.
         const Ogre::Vector3 target(walk->getTarget().x, 0.0f, walk->getTarget().y);
@@ -587,8 +593,8 @@ TEST_F(ScenarioExecutor, TheSeasonEndClearsTheDayAndTheNightFadesTheMusicOut)
     int fading = 0;
     for (const Game::SoundPlayback* playback : sounds.getPlaybacks())
     {
-        const bool spring = playback->getName().find("spring") != std::string::npos ||
-                            playback->getName() == "ui\\newstory.ogg";
+        const bool spring =
+            playback->getName().find("spring") != std::string::npos || playback->getName() == "ui\\newstory.ogg";
         EXPECT_EQ(playback->getState() == Game::SoundPlayback::PS_FADING_OUT, spring) << playback->getName();
         fading += spring ? 1 : 0;
     }
@@ -886,7 +892,8 @@ TEST_F(ScenarioExecutor, AScenarioWonInItsLastYearOnAHeldDatabaseIsRecordedOnceT
     state.setProfile(ann);
     const auto progress = [&] {
         return ProfileTest::queryRows(dbPath, "SELECT max_score, is_completed, is_trophy FROM progress WHERE "
-                                              "id_scenario=" + std::to_string(scenarioId));
+                                              "id_scenario=" +
+                                                  std::to_string(scenarioId));
     };
     ASSERT_EQ(progress(), std::vector<std::string>{"0|0|0"});
 

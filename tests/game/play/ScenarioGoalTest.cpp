@@ -110,7 +110,10 @@ TEST_F(ScenarioGoalTest, EveryEvaluatorCountsItsOwnEvents)
          },
          2, "2/5"},
         {"vegetables", "carrot", 5, nullptr, [&] { mHub.fireProduced(mCarrot, 4, kSomewhere); }, 1, "1/5"},
-        {"expansion", "", 1, [&] { mFarm.areas = {true, false}; },
+        {"expansion", "", 1,
+         [&] {
+             mFarm.areas = {true, false};
+         },
          [&] {
              mpState->notifyWildCleared();
              mFarm.areas = {true, true};
@@ -119,8 +122,8 @@ TEST_F(ScenarioGoalTest, EveryEvaluatorCountsItsOwnEvents)
          1, "-"},
         {"maxfitness", "TC_FIELD", 5, nullptr,
          [&] {
-             mFarm.contents = {{TC_FIELD, true, 6.0f}, {TC_FIELD, true, 5.9f}, {TC_PATCH, true, 6.0f},
-                               {TC_FIELD, false, 6.0f}};
+             mFarm.contents = {
+                 {TC_FIELD, true, 6.0f}, {TC_FIELD, true, 5.9f}, {TC_PATCH, true, 6.0f}, {TC_FIELD, false, 6.0f}};
              mHub.fireContentCritical(nullptr);
          },
          2, "2/5"},
@@ -130,7 +133,10 @@ TEST_F(ScenarioGoalTest, EveryEvaluatorCountsItsOwnEvents)
              mHub.fireAnimalCritical(nullptr);
          },
          1, "1/5"},
-        {"livestock", "", 10, [&] { mFarm.animals = {{"cow", 6.0f}}; },
+        {"livestock", "", 10,
+         [&] {
+             mFarm.animals = {{"cow", 6.0f}};
+         },
          [&] {
              mFarm.animals = {{"cow", 6.0f}, {"cow", 1.0f}, {"hen", 2.0f}};
              mHub.fireCorralPopulationChanged(nullptr);
@@ -187,8 +193,16 @@ TEST_F(ScenarioGoalTest, AddedGoalsStartFromTheFarmAsItStands)
     };
     const Case cases[] = {
         {"expansion", "", [&] { mFarm.areas = {}; }, 1},
-        {"maxfitness", "TC_ORCHARD", [&] { mFarm.contents = {{TC_ORCHARD, true, 6.0f}}; }, 1},
-        {"livestock", "", [&] { mFarm.animals = {{"cow", 1.0f}, {"cow", 1.0f}}; }, 2},
+        {"maxfitness", "TC_ORCHARD",
+         [&] {
+             mFarm.contents = {{TC_ORCHARD, true, 6.0f}};
+         },
+         1},
+        {"livestock", "",
+         [&] {
+             mFarm.animals = {{"cow", 1.0f}, {"cow", 1.0f}};
+         },
+         2},
         {"flowers", "", [&] { mFarm.flowers = 4; }, 4},
         {"house", "0", [] {}, 1},
         {"rank", "0", [] {}, 1},
@@ -426,8 +440,9 @@ TEST_F(ScenarioGoalTest, GoalTextsCarryTheirParameterInEveryLanguage)
     }
     mLanguage.setLanguage("EN-UK");
 
-    const char* const names[] = {"valuation", "income",    "commodity", "grains", "vegetables", "expansion", "maxfitness",
-                                 "champions", "livestock", "contents",  "house",  "happymeal",  "flowers",   "rank"};
+    const char* const names[] = {"valuation", "income",     "commodity", "grains",    "vegetables",
+                                 "expansion", "maxfitness", "champions", "livestock", "contents",
+                                 "house",     "happymeal",  "flowers",   "rank"};
     for (const char* name : names)
     {
         EXPECT_TRUE(isScenarioGoalEvaluatorName(name)) << name;

@@ -94,8 +94,9 @@ TEST_F(ScenarioStateTest, MorningTurnsToMealTimeAtTheFirstStepAfter75)
 
 TEST_F(ScenarioStateTest, HungerRisesEvery25AfterMealTimeUpTo6)
 {
-    ScenarioState& state = makeState(edited(kScenarioText, "<age>A_ADULT</age><partner>true</partner>\n      <looks body=\"man1\"",
-                                            "<age>A_CHILD</age><partner>true</partner>\n      <looks body=\"man1\""));
+    ScenarioState& state =
+        makeState(edited(kScenarioText, "<age>A_ADULT</age><partner>true</partner>\n      <looks body=\"man1\"",
+                         "<age>A_CHILD</age><partner>true</partner>\n      <looks body=\"man1\""));
     state.startSession();
     CharacterTraits& adult = person(0);
     CharacterTraits& child = person(1);
@@ -220,11 +221,11 @@ TEST_F(ScenarioStateTest, IncomeIsBookedByProductGroup)
         ProductType type;
         int FiscalYearStats::*field;
     };
-    const Case cases[] = {{C_GRAIN, &FiscalYearStats::grains},      {C_VEGETABLE, &FiscalYearStats::vegetables},
-                          {C_FRUIT, &FiscalYearStats::fruits},      {C_EGG, &FiscalYearStats::animals},
-                          {C_MILK, &FiscalYearStats::animals},      {C_WOOL, &FiscalYearStats::animals},
-                          {C_FISH, &FiscalYearStats::animals},      {C_VOID, &FiscalYearStats::inventory},
-                          {C_WOOD, &FiscalYearStats::inventory},    {C_LIVESTOCK, &FiscalYearStats::inventory}};
+    const Case cases[] = {{C_GRAIN, &FiscalYearStats::grains},   {C_VEGETABLE, &FiscalYearStats::vegetables},
+                          {C_FRUIT, &FiscalYearStats::fruits},   {C_EGG, &FiscalYearStats::animals},
+                          {C_MILK, &FiscalYearStats::animals},   {C_WOOL, &FiscalYearStats::animals},
+                          {C_FISH, &FiscalYearStats::animals},   {C_VOID, &FiscalYearStats::inventory},
+                          {C_WOOD, &FiscalYearStats::inventory}, {C_LIVESTOCK, &FiscalYearStats::inventory}};
     for (const Case& c : cases)
     {
         const int before = state.getThisYear().*c.field;
@@ -358,8 +359,11 @@ TEST_F(ScenarioStateTest, YearComparisonRatios)
         float total;
         bool groupValid;
     };
-    const Case cases[] = {{0, 100, 666.0f, false}, {100, 100, 0.0f, false}, {100, 150, 0.5f, true},
-                          {200, 100, -0.5f, true}, {-50, 50, 666.0f, true}};
+    const Case cases[] = {{0, 100, 666.0f, false},
+                          {100, 100, 0.0f, false},
+                          {100, 150, 0.5f, true},
+                          {200, 100, -0.5f, true},
+                          {-50, 50, 666.0f, true}};
     for (const Case& c : cases)
     {
         FiscalYearStats previous;
@@ -452,7 +456,8 @@ TEST_F(ScenarioStateTest, TheScenarioEndsWhenItsYearsArePlayed)
     };
     const Case cases[] = {
         {"a farm without goals completes", false, false, ScenarioState::SO_COMPLETED, "showScenarioCompleted"},
-        {"an unreached primary goal runs out of time", true, false, ScenarioState::SO_OUT_OF_TIME, "showScenarioFailed"},
+        {"an unreached primary goal runs out of time", true, false, ScenarioState::SO_OUT_OF_TIME,
+         "showScenarioFailed"},
         {"a reached primary goal completes", true, true, ScenarioState::SO_COMPLETED, "showScenarioCompleted"},
     };
     for (const Case& c : cases)
@@ -647,8 +652,8 @@ TEST_F(ScenarioStateTest, TheSeasonChangeRunsInItsOrder)
     state.skipSeason();
     EXPECT_EQ(mExecutor.calls, (std::vector<std::string>{"tallySalverFood", "endSeasonFade"}));
     state.onFadeOutFinished();
-    EXPECT_EQ(mExecutor.calls, (std::vector<std::string>{"tallySalverFood", "endSeasonFade", "spawnGuests",
-                                                         "startSeasonFade"}));
+    EXPECT_EQ(mExecutor.calls,
+              (std::vector<std::string>{"tallySalverFood", "endSeasonFade", "spawnGuests", "startSeasonFade"}));
     EXPECT_EQ(mLog.lines.front(), "end 0");
     EXPECT_EQ(mLog.lines.back(), "start 1");
     EXPECT_EQ(state.getSeasonsPassed(), 1);
@@ -693,7 +698,13 @@ TEST_F(ScenarioStateTest, AFadeThatEndsAtOnceLeavesTheNewSeasonRunning)
                  state.tick();
          },
          1},
-        {"the year ends and its window closes", [&] { feedFamily(); state.skipSeason(); state.endSpring(); }, 0},
+        {"the year ends and its window closes",
+         [&] {
+             feedFamily();
+             state.skipSeason();
+             state.endSpring();
+         },
+         0},
     };
     for (const Change& change : changes)
     {

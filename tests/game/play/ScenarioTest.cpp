@@ -100,8 +100,9 @@ TEST_F(ScenarioTest, ReadsEveryPartOfTheFileAndTheFarmScript)
 
 TEST_F(ScenarioTest, GoalsTakeIdsKindsAndLivesByPosition)
 {
-    const std::unique_ptr<Scenario> s = loadScenario(
-        edited(kScenarioText, R"(name="commodity" param="C_EGG" target="5")", R"(name="commodity" param="C_EGG" target="5x")"));
+    const std::unique_ptr<Scenario> s =
+        loadScenario(edited(kScenarioText, R"(name="commodity" param="C_EGG" target="5")",
+                            R"(name="commodity" param="C_EGG" target="5x")"));
     struct Expected
     {
         int id;
@@ -199,8 +200,10 @@ TEST_F(ScenarioTest, BrokenFilesAreRefusedNamingTheFile)
         {"six house prices", R"(l4="4000"/>)", R"(l4="4000" l5="1" l6="2"/>)",
          "the house prices need 4 or 5 values, found 6"},
         {"no credit attributes", R"(<credit limit="2000" interest="0.1"/>)", "<credit/>", "no credit limit"},
-        {"cash that is no number", "<cash>5000</cash>", "<cash>5k</cash>", "the starting cash \"5k\" is not a whole number"},
-        {"an area the farm script lacks", R"(<area id="2" unlocked)", R"(<area id="9" unlocked)", "Area not found id: 9"},
+        {"cash that is no number", "<cash>5000</cash>", "<cash>5k</cash>",
+         "the starting cash \"5k\" is not a whole number"},
+        {"an area the farm script lacks", R"(<area id="2" unlocked)", R"(<area id="9" unlocked)",
+         "Area not found id: 9"},
         {"an area detailed twice", R"(<area id="2" unlocked="false">)", R"(<area id="1" unlocked="false">)",
          "a second detail of area 1"},
         {"an area without limits", R"(<limits field="2" patch="2" orchard="0"/>
@@ -222,11 +225,13 @@ TEST_F(ScenarioTest, BrokenFilesAreRefusedNamingTheFile)
       <goal name="commodity" param="C_EGG" target="5" points="10" cash="100"/>
     </regular>)",
          "", "no regular goals element"},
-        {"an empty primary group", R"(<primary><goal name="valuation" param="50000" target="1" points="100" cash="0"/></primary>)",
-         "<primary/>", "no primary goal"},
+        {"an empty primary group",
+         R"(<primary><goal name="valuation" param="50000" target="1" points="100" cash="0"/></primary>)", "<primary/>",
+         "no primary goal"},
         {"a goal of four attributes", R"(target="1000" points="10" cash="100"/>)", R"(target="1000" points="10"/>)",
          "no cash reward"},
-        {"an unknown goal", R"(name="income")", R"(name="incomes")", "Unknown ScenarioGoalEvaluator class name: incomes"},
+        {"an unknown goal", R"(name="income")", R"(name="incomes")",
+         "Unknown ScenarioGoalEvaluator class name: incomes"},
         {"a negative reward", R"(points="10" cash="100"/>)", R"(points="-10" cash="100"/>)",
          "a goal with a negative target or reward"},
         {"labourers without clothes", R"( clothes="work")", "", "Unset labour clothes!"},
@@ -292,8 +297,8 @@ TEST_F(ScenarioTest, AFailedLoadLeavesTheScenarioAsItWas)
 {
     Scenario s;
     s.load("scenario1", writeScenario(kScenarioText));
-    const std::string folder = writeScenario(edited(kScenarioText, "<cash>5000</cash>", "<cash>x</cash>"), kFarmScriptText,
-                                             "scenario2");
+    const std::string folder =
+        writeScenario(edited(kScenarioText, "<cash>5000</cash>", "<cash>x</cash>"), kFarmScriptText, "scenario2");
     EXPECT_THROW(s.load("scenario2", folder), QOR::Exception);
     EXPECT_EQ(s.getName(), "scenario1");
     EXPECT_EQ(s.getStartingCash(), 5000);
@@ -301,8 +306,9 @@ TEST_F(ScenarioTest, AFailedLoadLeavesTheScenarioAsItWas)
     EXPECT_EQ(s.getInitialCharacters().size(), 2u);
     EXPECT_EQ(s.getGoalDefinitions().size(), 4u);
 
-    EXPECT_THROW(s.loadFarmScript(writeFile("broken.xml", edited(kFarmScriptText, R"(<area id="2">)", R"(<area id="1">)"))),
-                 QOR::Exception);
+    EXPECT_THROW(
+        s.loadFarmScript(writeFile("broken.xml", edited(kFarmScriptText, R"(<area id="2">)", R"(<area id="1">)"))),
+        QOR::Exception);
     EXPECT_EQ(s.getAreas().size(), 2u);
     EXPECT_EQ(s.getFarmOrigin(), Ogre::Vector2(10.5f, -3.0f));
     EXPECT_FLOAT_EQ(s.getCameraHeight(), Scenario::kDefaultCameraHeight) << "a farm that names no camera height";
@@ -317,7 +323,8 @@ TEST_F(ScenarioTest, MissingFilesAndUnsafeNamesAreRefused)
     Scenario s;
     EXPECT_THROW(s.load("nothing_here", mDir + "/"), QOR::Exception);
     EXPECT_QOR_EXCEPTION(s.load("../scenario1", mDir + "/"),
-                         "Failed to load scenario: ../scenario1 (" + mDir + "/../scenario1.xml: the name is not a plain file name)");
+                         "Failed to load scenario: ../scenario1 (" + mDir +
+                             "/../scenario1.xml: the name is not a plain file name)");
     writeFile("scenario3.xml", edited(kScenarioText, R"(farm="farm1")", R"(farm="farm_missing")"));
     const std::string message = OrvalenTest::qorMessage([&] { s.load("scenario3", mDir + "/"); });
     EXPECT_EQ(message.rfind("Failed to load farm script: " + mDir + "/farm_missing.xml", 0), 0u) << message;
@@ -347,8 +354,8 @@ TEST_F(ScenarioTest, EnvironmentLevelIsTheLastRowBothValuesReach)
         int b;
         int level;
     };
-    const Case cases[] = {{25, 4, 1}, {25, 5, 2}, {5, 0, 0}, {0, 0, 0}, {40, 49, 2}, {40, 50, 3},
-                          {1000, 1000, 3}, {-5, 0, 0}, {50, -1, 0}};
+    const Case cases[] = {{25, 4, 1},  {25, 5, 2},      {5, 0, 0},  {0, 0, 0},  {40, 49, 2},
+                          {40, 50, 3}, {1000, 1000, 3}, {-5, 0, 0}, {50, -1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(s->getEnvironmentLevel(c.a, c.b), c.level) << c.a << ", " << c.b;
 }

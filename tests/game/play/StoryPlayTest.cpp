@@ -182,7 +182,8 @@ protected:
             changes.push_back(Game::TilePlanChange{
                 tile, Game::RoadPlan{nullptr, Game::TileContentPlan::isPerTileType(type) ? number++ : 1}});
         const Ogre::Vector3 from = farm.getBuilding()->getLineupNode()->_getDerivedPosition();
-        if (!tiles.front()->getFieldSet()
+        if (!tiles.front()
+                 ->getFieldSet()
                  ->findCutOffTiles(changes, farm.getTerrain()->getNavGraph(), Ogre::Vector2(from.x, from.z))
                  .empty())
             return false;

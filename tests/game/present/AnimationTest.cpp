@@ -253,8 +253,9 @@ TEST_F(AnimationTest, ListenersMayChangeTheBlenderWhileTheyAreTold)
 {
     BlenderLog second;
     mBlender->addListener(&second);
-    EXPECT_ASSERTION(mBlender->addListener(&second),
-                     "find(mListeners.begin(), mListeners.end(), listener) == mListeners.end() && \"Listener already registered\"");
+    EXPECT_ASSERTION(
+        mBlender->addListener(&second),
+        "find(mListeners.begin(), mListeners.end(), listener) == mListeners.end() && \"Listener already registered\"");
 
     // A mark starts another animation: its marks are not walked any further
     // and the listener taken off the list before its turn hears nothing.
@@ -272,7 +273,10 @@ TEST_F(AnimationTest, ListenersMayChangeTheBlenderWhileTheyAreTold)
 
     // An end listener that leaves and starts the next animation.
     mLog.heard.clear();
-    mLog.onEnd = [&] { mBlender->removeListener(&mLog); mBlender->blend("hoe_rest", 1.0f, 1, false, {}); };
+    mLog.onEnd = [&] {
+        mBlender->removeListener(&mLog);
+        mBlender->blend("hoe_rest", 1.0f, 1, false, {});
+    };
     run(15, 0.1f);
     EXPECT_EQ(mLog.count("mark next"), 1u);
     EXPECT_EQ(mLog.count("end hoe_till"), 1u);

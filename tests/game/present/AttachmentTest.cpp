@@ -12,15 +12,14 @@ using Ogre::Vector3;
 
 const Ogre::Degree kAngleTolerance(0.1f);
 
-const char* const kPoints =
-    "<attachments>\n"
-    "  <point name=\"grip\" bone=\"Biped R Hand\"><position x=\"1\" y=\"2\" z=\"3\"/>"
-    "<rotation x=\"0\" y=\"0\" z=\"1\" angle=\"90\"/></point>\n"
-    "  <point name=\"grip\" bone=\"Biped L Hand\"><position x=\"9\" y=\"9\" z=\"9\"/>"
-    "<rotation x=\"1\" y=\"0\" z=\"0\" angle=\"0\"/></point>\n"
-    "  <other name=\"hat\" bone=\"Biped Head\"><rotation x=\"0\" y=\"0\" z=\"0\" angle=\"45\"/>"
-    "<position x=\"0\" y=\"0\" z=\"0.25\"/></other>\n"
-    "</attachments>\n";
+const char* const kPoints = "<attachments>\n"
+                            "  <point name=\"grip\" bone=\"Biped R Hand\"><position x=\"1\" y=\"2\" z=\"3\"/>"
+                            "<rotation x=\"0\" y=\"0\" z=\"1\" angle=\"90\"/></point>\n"
+                            "  <point name=\"grip\" bone=\"Biped L Hand\"><position x=\"9\" y=\"9\" z=\"9\"/>"
+                            "<rotation x=\"1\" y=\"0\" z=\"0\" angle=\"0\"/></point>\n"
+                            "  <other name=\"hat\" bone=\"Biped Head\"><rotation x=\"0\" y=\"0\" z=\"0\" angle=\"45\"/>"
+                            "<position x=\"0\" y=\"0\" z=\"0.25\"/></other>\n"
+                            "</attachments>\n";
 
 class AttachmentSetTest : public PresentScene
 {
@@ -120,7 +119,8 @@ TEST_F(AttachmentSetTest, BadFilesNameTheFileAndTheElement)
          "A rotation axis too long to turn about in bad.attachments, element <rotation> on line 1"},
         {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"1e6\" y=\"0\" z=\"0\"/><rotation x=\"0\" y=\"0\" "
          "z=\"1\" angle=\"0\"/></p></a>",
-         "A point farther than 100 m from its bone in the attachment file bad.attachments, element <position> on line 1"},
+         "A point farther than 100 m from its bone in the attachment file bad.attachments, element <position> on line "
+         "1"},
         // A bone the skeleton lacks would fail only when something is hung there.
         {"<a><p name=\"n\" bone=\"Biped Tail\"><position x=\"0\" y=\"0\" z=\"0\"/><rotation x=\"0\" y=\"0\" "
          "z=\"1\" angle=\"0\"/></p></a>",

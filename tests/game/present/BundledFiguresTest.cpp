@@ -146,9 +146,9 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
     const ActivityNeeds needs = readActivities();
     ASSERT_GT(needs.animations.size(), 50u);
     // Beyond the activities: idling, resting, the gestures of waiting workers and playing children.
-    const char* const figureAnimations[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6", "idle7",
-                                            "rest-start", "rest1", "rest2", "rest-end", "emotion1", "emotion2",
-                                            "emotion3", "pose"};
+    const char* const figureAnimations[] = {"idle1",    "idle2",    "idle3",      "idle4",    "idle5",
+                                            "idle6",    "idle7",    "rest-start", "rest1",    "rest2",
+                                            "rest-end", "emotion1", "emotion2",   "emotion3", "pose"};
     const char* const points[] = {"right_hand", "left_hand", "right_hand_baby", "left_hand_baby", "head", "shadow"};
 
     for (const char* body : {"man1", "man2", "man3", "woman1", "woman2", "woman3", "mlaborer0", "mlaborer1",
@@ -246,8 +246,8 @@ TEST_F(BundledFigures, BodiesArePosedByTheBonesThatMoveAndTheBonesThatAreNamed)
 
 TEST_F(BundledFigures, HeadsShadowAndToolsExist)
 {
-    for (const char* head : {"mhead1", "mhead2", "mhead3", "mhead4", "fhead1", "fhead2", "fhead3", "fhead4",
-                             "boyhead1", "boyhead2", "boyhead3", "girlhead1", "girlhead2", "girlhead3"})
+    for (const char* head : {"mhead1", "mhead2", "mhead3", "mhead4", "fhead1", "fhead2", "fhead3", "fhead4", "boyhead1",
+                             "boyhead2", "boyhead3", "girlhead1", "girlhead2", "girlhead3"})
     {
         Ogre::Entity* entity = mScene->createEntity(std::string("character_") + head + ".mesh");
         EXPECT_TRUE(entity->hasAnimationState("happy")) << head;

@@ -147,7 +147,11 @@ TEST_F(EffectManagerTest, AnOwnersEffectIsFoundUntilItGoesOrIsLetGo)
     int owner = 0;
     // Each way an effect leaves the owner: a new one is made for him after it.
     const std::vector<std::pair<const char*, std::function<void(Effect*)>>> ways = {
-        {"released and updated", [this](Effect* fx) { fx->release(); mpManager->update(0.0f); }},
+        {"released and updated",
+         [this](Effect* fx) {
+             fx->release();
+             mpManager->update(0.0f);
+         }},
         {"destroyed", [this](Effect* fx) { mpManager->destroyEffect(fx); }},
         {"let go", [](Effect* fx) { fx->setOwner(nullptr); }},
         {"all cleared", [this](Effect*) { mpManager->destroyAllEffects(); }},
@@ -353,13 +357,11 @@ TEST_F(EffectManagerTest, BadRequestsAndBadTemplateFilesAreRefused)
                              std::string("Failed to load effect templates!\n") + path + ": " + c.reason);
     }
     EXPECT_QOR_EXCEPTION(mpManager->loadTemplates(mDataPath + "missing.xml"),
-                         "Failed to load effect templates!\n" + mDataPath +
-                             "missing.xml: not found");
+                         "Failed to load effect templates!\n" + mDataPath + "missing.xml: not found");
     // A template named by a file read before is no second template either.
     writeTemplates(path, "<effects><e name='smoke'><p/><s/><o x='0' y='0' z='0'/></e></effects>");
-    EXPECT_QOR_EXCEPTION(mpManager->loadTemplates(path),
-                         std::string("Failed to load effect templates!\n") + path +
-                             ": element <e> at line 1: a second template named smoke");
+    EXPECT_QOR_EXCEPTION(mpManager->loadTemplates(path), std::string("Failed to load effect templates!\n") + path +
+                                                             ": element <e> at line 1: a second template named smoke");
 }
 
 TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
@@ -370,12 +372,29 @@ TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
         OrvalenTest::PresentTestHost host(scene);
         EffectManager manager;
         manager.loadTemplates(OrvalenTest::dataDir() + "/scripts/game/effects.xml");
-        const char* const names[] = {"house_smoke_idle", "house_smoke_cooking", "food_platesmoke", "food_stack",
-                                     "food_eat", "baby_cry", "baby_care", "rain", "rain_ground",
-                                     "game_critical_animal", "game_critical_tile1", "game_critical_tile2",
-                                     "game_skillup", "game_fatigueup", "game_refreshment", "game_nop",
-                                     "assignment", "talk", "place_animal", "bigyield_field", "bigyield_fruit",
-                                     "bigyield_vegetable_big", "bigyield_vegetable_small"};
+        const char* const names[] = {"house_smoke_idle",
+                                     "house_smoke_cooking",
+                                     "food_platesmoke",
+                                     "food_stack",
+                                     "food_eat",
+                                     "baby_cry",
+                                     "baby_care",
+                                     "rain",
+                                     "rain_ground",
+                                     "game_critical_animal",
+                                     "game_critical_tile1",
+                                     "game_critical_tile2",
+                                     "game_skillup",
+                                     "game_fatigueup",
+                                     "game_refreshment",
+                                     "game_nop",
+                                     "assignment",
+                                     "talk",
+                                     "place_animal",
+                                     "bigyield_field",
+                                     "bigyield_fruit",
+                                     "bigyield_vegetable_big",
+                                     "bigyield_vegetable_small"};
         for (const char* name : names)
         {
             const Game::EffectTemplate* found = manager.findTemplate(name);
@@ -403,8 +422,8 @@ TEST(EffectManagerBundled, ParticlesGrowNoLargerThanTheirTemplateAtTheEffectsSca
         manager.loadTemplates(OrvalenTest::dataDir() + "/scripts/game/effects.xml");
         // The smoke over the house and its kitchen, the smoke and steam of
         // food, the critical marker's shrinking and the dust of a placed animal.
-        const char* const growing[] = {"house_smoke_idle",    "house_smoke_cooking", "food_platesmoke", "food_stack",
-                                       "game_critical_tile1", "place_animal"};
+        const char* const growing[] = {"house_smoke_idle", "house_smoke_cooking", "food_platesmoke",
+                                       "food_stack",       "game_critical_tile1", "place_animal"};
         for (const char* name : growing)
         {
             SCOPED_TRACE(name);
@@ -423,8 +442,9 @@ TEST(EffectManagerBundled, ParticlesGrowNoLargerThanTheirTemplateAtTheEffectsSca
                 if (plan->getAffector(i)->getType() == "Scaler")
                     growth += Ogre::StringConverter::parseReal(plan->getAffector(i)->getParameter("rate"));
             ASSERT_NE(growth, 0.0f) << "a template that sizes its particles";
-            const float largest = (std::max(plan->getDefaultWidth(), plan->getDefaultHeight()) +
-                                   std::max(growth, 0.0f) * life) * EffectManager::kParticleScale;
+            const float largest =
+                (std::max(plan->getDefaultWidth(), plan->getDefaultHeight()) + std::max(growth, 0.0f) * life) *
+                EffectManager::kParticleScale;
 
             fx->start();
             float seen = 0.0f;

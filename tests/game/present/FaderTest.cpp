@@ -143,8 +143,8 @@ TEST_F(AlphaFaderTest, TransparentFadeOutOfTwoSubEntitiesTwice)
         EXPECT_EQ(fader.getFadeCount(), 0u);
     }
     const std::string name = mpEntity->getName();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "out " + name, "started " + name,
-                                                         "out " + name}));
+    EXPECT_EQ(journal.events,
+              (std::vector<std::string>{"started " + name, "out " + name, "started " + name, "out " + name}));
     fader.clear();
     EXPECT_EQ(countClones(), 0u) << "the spares go with a clear";
     EXPECT_EQ(fader.getSpareCloneCount(), 0u);
@@ -169,7 +169,8 @@ TEST_F(AlphaFaderTest, StoppingEveryFadeKeepsTheClonesForTheNextFades)
     EXPECT_EQ(countClones(), 2u);
     EXPECT_NEAR(alpha(0), 0.8f, 1e-5f) << "made like the entity's own material anew";
     const std::string name = mpEntity->getName();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "started " + name})) << "stopping tells nobody";
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "started " + name}))
+        << "stopping tells nobody";
     fader.clear();
 }
 
@@ -499,8 +500,10 @@ protected:
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
         if (!materials.resourceExists(kLidMaterial, "General"))
-            materials.create(kLidMaterial, "General")->getTechnique(0)->getPass(0)->setDiffuse(
-                Ogre::ColourValue(0.2f, 0.4f, 0.6f, 0.8f));
+            materials.create(kLidMaterial, "General")
+                ->getTechnique(0)
+                ->getPass(0)
+                ->setDiffuse(Ogre::ColourValue(0.2f, 0.4f, 0.6f, 0.8f));
         mFolder->write("crate.model",
                        "<scene><nodes>"
                        "<node name=\"lid\"><position x=\"0\" y=\"1\" z=\"0\"/>"
@@ -605,8 +608,8 @@ TEST_F(ModelFadeTest, ACloneStandsWhereTheModelStandsInTheGivenGroup)
     ASSERT_TRUE(node);
     EXPECT_EQ(node->getParentSceneNode(), mScene->getRootSceneNode());
     EXPECT_TRUE(node->getPosition().positionEquals(Ogre::Vector3(13, 0, 0), 1e-4f)) << node->getPosition();
-    EXPECT_TRUE(node->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y),
-                                              Ogre::Degree(0.1f)));
+    EXPECT_TRUE(
+        node->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y), Ogre::Degree(0.1f)));
     EXPECT_EQ(node->getScale(), Ogre::Vector3(2, 2, 2));
     EXPECT_EQ(mScene->getRootSceneNode()->numChildren(), nodes + 1);
 
@@ -720,16 +723,25 @@ TEST_F(ScaleFaderTest, ScalesFollowTheirCurves)
         std::vector<Ogre::Vector3> scales; ///< after each update, the last one ends the scale
     };
     const Case cases[] = {
-        {ScaleFader::SC_LINEAR, false, 1.0f, 0.25f,
+        {ScaleFader::SC_LINEAR,
+         false,
+         1.0f,
+         0.25f,
          {Ogre::Vector3(0.75f), Ogre::Vector3(0.5f), Ogre::Vector3(0.25f), Ogre::Vector3(0.0f)}},
-        {ScaleFader::SC_SQRT, true, 1.0f, 0.25f,
+        {ScaleFader::SC_SQRT,
+         true,
+         1.0f,
+         0.25f,
          {Ogre::Vector3(0.5f), Ogre::Vector3(std::sqrt(0.5f)), Ogre::Vector3(std::sqrt(0.75f)), Ogre::Vector3(1.0f)}},
         // Overshoots: about 1.067 at 86 % of a scale-in.
         {ScaleFader::SC_OVERSHOOT, true, 1.0f, 0.86f, {Ogre::Vector3(1.0669f), Ogre::Vector3(1.0f)}},
         // Read at t²: t = 0.86 gives s = 0.7396, about 1.594.
         {ScaleFader::SC_BIG_OVERSHOOT, true, 1.0f, 0.86f, {Ogre::Vector3(1.5939f), Ogre::Vector3(1.0f)}},
         // Nearly full size from the first update, swelling more sideways than upwards.
-        {ScaleFader::SC_SWELL, true, 1.0f, 0.6f,
+        {ScaleFader::SC_SWELL,
+         true,
+         1.0f,
+         0.6f,
          {Ogre::Vector3(1.0912f, 0.3f * 1.0912f + 0.7f, 1.0912f), Ogre::Vector3(1.0f)}},
     };
     for (const Case& c : cases)

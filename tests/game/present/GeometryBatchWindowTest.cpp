@@ -264,8 +264,8 @@ TEST_F(GeometryBatchWindow, InstancedVariantsDrawWithTheInstancedVariantOfTheirP
         Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
         pass->setVertexProgram(c.program);
         pass->getVertexProgramParameters()->setNamedConstant("tint", 0.5f);
-        pass->getVertexProgramParameters()->setNamedAutoConstant(
-            "viewProjMatrix", Ogre::GpuProgramParameters::ACT_VIEWPROJ_MATRIX);
+        pass->getVertexProgramParameters()->setNamedAutoConstant("viewProjMatrix",
+                                                                 Ogre::GpuProgramParameters::ACT_VIEWPROJ_MATRIX);
 
         ASSERT_EQ(builder.createInstancedMaterial(c.material), std::string(c.material) + "/Instanced");
         Ogre::Pass* instanced = Ogre::MaterialManager::getSingleton()

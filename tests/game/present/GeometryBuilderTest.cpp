@@ -40,8 +40,8 @@ public:
     }
     Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
 
-    Ogre::Entity* entity;       ///< whose mesh the copy draws
-    std::string material;       ///< the material it was added with
+    Ogre::Entity* entity; ///< whose mesh the copy draws
+    std::string material; ///< the material it was added with
     Ogre::Vector3 position;
     Ogre::Quaternion orientation;
     Ogre::Vector3 scale;

@@ -134,12 +134,11 @@ TEST_F(ModelTest, APrototypeStampsNumberedInstances)
 TEST_F(ModelTest, NodesAreFoundInTheOrderTheyWereAdded)
 {
     // "armrest" comes first in the file although "arm" sorts before it.
-    mFolder->write("chair.model",
-                   "<scene><nodes>"
-                   "<node name=\"armrest\"/>"
-                   "<node name=\"arm\"><node name=\"hand\"><node name=\"finger\"/></node></node>"
-                   "<node name=\"leg\"><node name=\"handle\"/></node>"
-                   "</nodes></scene>");
+    mFolder->write("chair.model", "<scene><nodes>"
+                                  "<node name=\"armrest\"/>"
+                                  "<node name=\"arm\"><node name=\"hand\"><node name=\"finger\"/></node></node>"
+                                  "<node name=\"leg\"><node name=\"handle\"/></node>"
+                                  "</nodes></scene>");
     Model model("Chair");
     model.load("chair.model");
     model.createInstance(mScene);
@@ -153,12 +152,10 @@ TEST_F(ModelTest, NodesAreFoundInTheOrderTheyWereAdded)
     };
     const Case cases[] = {
         {"arm", false, Model::NM_PREFIX, "Chairarmrest"}, // the first added child that starts so
-        {"arm", false, Model::NM_EXACT, "Chairarm"},
-        {"rest", false, Model::NM_SUFFIX, "Chairarmrest"},
-        {"hand", false, Model::NM_EXACT, nullptr},       // not a direct child
-        {"hand", true, Model::NM_EXACT, "Chairhand"},
-        {"finger", true, Model::NM_EXACT, "Chairfinger"},
-        {"han", true, Model::NM_PREFIX, nullptr},        // below the first level only exact names
+        {"arm", false, Model::NM_EXACT, "Chairarm"},       {"rest", false, Model::NM_SUFFIX, "Chairarmrest"},
+        {"hand", false, Model::NM_EXACT, nullptr}, // not a direct child
+        {"hand", true, Model::NM_EXACT, "Chairhand"},      {"finger", true, Model::NM_EXACT, "Chairfinger"},
+        {"han", true, Model::NM_PREFIX, nullptr}, // below the first level only exact names
         {"handle", true, Model::NM_PREFIX, "Chairhandle"},
     };
     for (const Case& c : cases)
@@ -172,8 +169,9 @@ TEST_F(ModelTest, NodesAreFoundInTheOrderTheyWereAdded)
 
 TEST_F(ModelTest, ANestedModelFileBecomesAChildModelOnItsNode)
 {
-    mFolder->write("cushion.model",
-                   "<scene><nodes><node name=\"pad\"><entity name=\"pad\" meshFile=\"tool_basket.mesh\"/></node></nodes></scene>");
+    mFolder->write(
+        "cushion.model",
+        "<scene><nodes><node name=\"pad\"><entity name=\"pad\" meshFile=\"tool_basket.mesh\"/></node></nodes></scene>");
     mFolder->write("bench.model",
                    "<scene><nodes><node name=\"seat\"><entity name=\"seat\" meshFile=\"tool_mallet.mesh\"/>"
                    "<modelFile name=\"cushion.model\"/></node></nodes></scene>");
@@ -194,13 +192,12 @@ TEST_F(ModelTest, ANestedModelFileBecomesAChildModelOnItsNode)
 
 TEST_F(ModelTest, NodeAnimationsMoveTheirNodeAndGoWithTheModel)
 {
-    mFolder->write("cradle.model",
-                   "<scene><nodes><node name=\"basket\"><position x=\"0\" y=\"1\" z=\"0\"/>"
-                   "<entity name=\"basket\" meshFile=\"tool_basket.mesh\"/>"
-                   "<animations><animation name=\"rock\" length=\"2\" loop=\"true\">"
-                   "<keyframe time=\"0\"><translation x=\"0\" y=\"0\" z=\"0\"/></keyframe>"
-                   "<keyframe time=\"2\"><translation x=\"4\" y=\"0\" z=\"0\"/></keyframe>"
-                   "</animation></animations></node></nodes></scene>");
+    mFolder->write("cradle.model", "<scene><nodes><node name=\"basket\"><position x=\"0\" y=\"1\" z=\"0\"/>"
+                                   "<entity name=\"basket\" meshFile=\"tool_basket.mesh\"/>"
+                                   "<animations><animation name=\"rock\" length=\"2\" loop=\"true\">"
+                                   "<keyframe time=\"0\"><translation x=\"0\" y=\"0\" z=\"0\"/></keyframe>"
+                                   "<keyframe time=\"2\"><translation x=\"4\" y=\"0\" z=\"0\"/></keyframe>"
+                                   "</animation></animations></node></nodes></scene>");
     std::unique_ptr<Model> cradle(Game::createModelFromFile(mScene, "cradle.model"));
     ASSERT_EQ(cradle->getNodeAnimationStates().size(), 1u);
     Ogre::AnimationState* rock = cradle->getNodeAnimationStates()[0];
@@ -283,7 +280,8 @@ TEST_F(ModelTest, GettersGiveWorldPositionAndOrientationButLocalScale)
     model->setScale(Vector3(2, 2, 2));
 
     EXPECT_TRUE(model->getPosition().positionEquals(Vector3(10, 0, -3), kModelTolerance)) << model->getPosition();
-    EXPECT_TRUE(model->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(180), Vector3::UNIT_Y), Ogre::Degree(0.1f)));
+    EXPECT_TRUE(
+        model->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(180), Vector3::UNIT_Y), Ogre::Degree(0.1f)));
     EXPECT_EQ(model->getScale(), Vector3(2, 2, 2));
 
     model->detach();
@@ -359,8 +357,9 @@ TEST_F(ModelTest, UsesWithoutAnEntityFailWithAnAssertionThatSaysSo)
     EXPECT_ASSERTION(model->setAnimatedEntity("nothing", true), "mpAnimatedEntity");
 
     Game::MovableModel empty;
-    EXPECT_NE(assertionText([&] { empty.getBoundingBox(); }).find("a movable model's bounds need a model with an entity"),
-              std::string::npos);
+    EXPECT_NE(
+        assertionText([&] { empty.getBoundingBox(); }).find("a movable model's bounds need a model with an entity"),
+        std::string::npos);
     EXPECT_ASSERTION(Game::createModelFromFile(nullptr, "character_man1.model"), "pSceneMngr");
 }
 

@@ -54,8 +54,7 @@ TEST(OcclusionRule, AnOccluderHidesWhatStandsBehindItFromTheCamera)
         {"behind the wall", Ogre::Vector3(2, 2, 1), Ogre::Vector3(0, 1, 0), true},
         {"beside the wall", Ogre::Vector3(2, 2, 1), Ogre::Vector3(6, 1, 0), false},
         {"in front of the wall", Ogre::Vector3(2, 2, 1), Ogre::Vector3(0, 1, 20), false},
-        {"inside the wall, nearer the camera than its plane", Ogre::Vector3(2, 2, 1), Ogre::Vector3(0, 1, 10.5f),
-         true},
+        {"inside the wall, nearer the camera than its plane", Ogre::Vector3(2, 2, 1), Ogre::Vector3(0, 1, 10.5f), true},
         {"far behind, the line passing over the wall", Ogre::Vector3(2, 2, 1), Ogre::Vector3(0, 1, -100), false},
         // The line crosses the plane within the huge wall, but more than 10 from its centre.
         {"crossing far from the centre", Ogre::Vector3(30, 30, 1), Ogre::Vector3(20, 1, 0), false},

@@ -41,8 +41,7 @@ protected:
     /// The four floats of the rim colour in the clone's rim pass.
     static Ogre::ColourValue rimColour(const Ogre::MaterialPtr& clone)
     {
-        Ogre::GpuProgramParametersSharedPtr params =
-            clone->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+        Ogre::GpuProgramParametersSharedPtr params = clone->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
         const float* value = params->getFloatPointer(params->getConstantDefinition("rimcolor").physicalIndex);
         return Ogre::ColourValue(value[0], value[1], value[2], value[3]);
     }
@@ -268,7 +267,9 @@ TEST_F(OcclusionWindow, AnimatedTexturesKeepTheFrameTheyReachedWhenAskedTo)
         mpManager->update(0.0f, true);
         ASSERT_EQ(occludee.getClonedMaterials().size(), 1u);
         Ogre::Technique* cloned = occludee.getClonedMaterials()[0]->getTechnique(0);
-        cloned->getPass(static_cast<unsigned short>(cloned->getNumPasses() - 1))->getTextureUnitState(0)->setCurrentFrame(3);
+        cloned->getPass(static_cast<unsigned short>(cloned->getNumPasses() - 1))
+            ->getTextureUnitState(0)
+            ->setCurrentFrame(3);
 
         mpManager->removeOccluder(&mWall);
         mpManager->update(0.0f, true);

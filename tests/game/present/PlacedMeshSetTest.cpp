@@ -103,7 +103,8 @@ TEST_F(PlacedMeshSetTest, EachPlaceReachesTheEngineAsAnEntityOnANodeOfItsOwnWoul
     // A turn the engine normalises, a slanted one and none.
     const Place places[] = {
         {Ogre::Vector3(0.3f, 0.0f, 2.7f), Ogre::Quaternion(Ogre::Radian(1.9f), Ogre::Vector3::UNIT_Y) * 1.0001f},
-        {Ogre::Vector3(2.9f, 0.1f, 0.4f), Ogre::Quaternion(Ogre::Radian(0.7f), Ogre::Vector3(1, 3, 0).normalisedCopy())},
+        {Ogre::Vector3(2.9f, 0.1f, 0.4f),
+         Ogre::Quaternion(Ogre::Radian(0.7f), Ogre::Vector3(1, 3, 0).normalisedCopy())},
         {Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
     };
     mpParent->attachObject(&mSet);

@@ -92,13 +92,18 @@ TEST_F(PlanColoursTest, BadFilesAreRefusedWithTheFileAndTheColoursStay)
     };
     const Case cases[] = {
         {"<ui/>", "the root element holds no plan-tool colours"},
-        {"<ui><p>" + mode + mode + mode + mode + "</p></ui>", "the plan-tool colours need 5 modes (element <p> on line 1)"},
+        {"<ui><p>" + mode + mode + mode + mode + "</p></ui>",
+         "the plan-tool colours need 5 modes (element <p> on line 1)"},
         {"<ui><p>\n<a r='1' g='1' b='1' a='1'/></p></ui>", "Can't get attribute: a2 (element <a> on line 2)"},
-        {"<ui><p><a r='nan' g='1' b='1' a='1' a2='1'/></p></ui>", "\"r\" is no number from 0 to 1 (element <a> on line 1)"},
-        {"<ui><p><a r='1' g='2' b='1' a='1' a2='1'/></p></ui>", "\"g\" is no number from 0 to 1 (element <a> on line 1)"},
-        {"<ui><p><a r='1' g='1' b='0.5x' a='1' a2='1'/></p></ui>", "\"b\" is no number from 0 to 1 (element <a> on line 1)"},
+        {"<ui><p><a r='nan' g='1' b='1' a='1' a2='1'/></p></ui>",
+         "\"r\" is no number from 0 to 1 (element <a> on line 1)"},
+        {"<ui><p><a r='1' g='2' b='1' a='1' a2='1'/></p></ui>",
+         "\"g\" is no number from 0 to 1 (element <a> on line 1)"},
+        {"<ui><p><a r='1' g='1' b='0.5x' a='1' a2='1'/></p></ui>",
+         "\"b\" is no number from 0 to 1 (element <a> on line 1)"},
         {"<ui><p>" + std::string(kModes) + "<m><c/></m></p></ui>", "Can't get attribute: name (element <m> on line 1)"},
-        {"<ui><p>" + std::string(kModes) + "<m name='No/Such'><c/></m></p></ui>", "no material No/Such (element <m> on line 1)"},
+        {"<ui><p>" + std::string(kModes) + "<m name='No/Such'><c/></m></p></ui>",
+         "no material No/Such (element <m> on line 1)"},
         {"<ui><p>" + std::string(kModes) + "<m name='BaseWhite'/></p></ui>",
          "the material BaseWhite has no colour (element <m> on line 1)"},
     };

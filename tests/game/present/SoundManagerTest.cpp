@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -334,7 +334,10 @@ struct DeviceTakeOver
     bool later;       ///< init leaves the opening for later
 };
 
-void PrintTo(const DeviceTakeOver& takeOver, std::ostream* out) { *out << takeOver.how; }
+void PrintTo(const DeviceTakeOver& takeOver, std::ostream* out)
+{
+    *out << takeOver.how;
+}
 
 class SoundManagerOpeningTest : public SoundManagerTest, public ::testing::WithParamInterface<DeviceTakeOver>
 {
@@ -425,6 +428,8 @@ INSTANTIATE_TEST_SUITE_P(SoundManager, SoundManagerOpeningTest,
                                            DeviceTakeOver{"theFramesTakeItOnceOpen", true, false},
                                            DeviceTakeOver{"aCallOpensOneLeftForLater", false, true},
                                            DeviceTakeOver{"theFramesTakeOneLeftForLaterOnceAsked", true, true}),
-                         [](const ::testing::TestParamInfo<DeviceTakeOver>& info) { return std::string(info.param.how); });
+                         [](const ::testing::TestParamInfo<DeviceTakeOver>& info) {
+                             return std::string(info.param.how);
+                         });
 
 } // namespace

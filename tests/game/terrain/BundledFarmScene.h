@@ -77,8 +77,7 @@ inline bool loadFarm(Game::Terrain* terrain, Ogre::SceneManager* scene, const st
 }
 
 /// A smoothed route over the graph, or null.
-inline std::unique_ptr<Game::Route> findRoute(Game::NavGraph& graph, const Ogre::Vector2& from,
-                                              const Ogre::Vector2& to)
+inline std::unique_ptr<Game::Route> findRoute(Game::NavGraph& graph, const Ogre::Vector2& from, const Ogre::Vector2& to)
 {
     Game::RouteManager routes;
     routes.setNavGraph(&graph);

@@ -12,13 +12,13 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
+#include <gtest/gtest.h>
 
 #include <utime.h>
 
@@ -127,7 +127,10 @@ protected:
     std::string stampPath() const { return userPath + "meadow_terrain.mesh.lastCache"; }
 
     static Vector3 centre(const Tile* t) { return t->getNode()->_getDerivedPosition(); }
-    static Ogre::Ray downAt(const Vector3& point) { return Ogre::Ray(point + Vector3(0, 20, 0), Vector3::NEGATIVE_UNIT_Y); }
+    static Ogre::Ray downAt(const Vector3& point)
+    {
+        return Ogre::Ray(point + Vector3(0, 20, 0), Vector3::NEGATIVE_UNIT_Y);
+    }
 
     Ogre::SceneManager* scene = nullptr;
     std::string dataPath;
@@ -200,7 +203,8 @@ TEST_F(BundledFarm, HeightsOnAndOffTheTerrain)
     terrain->collectTiles(tiles);
     ASSERT_EQ(tiles.size(), 13u);
     for (const Tile* t : tiles)
-        EXPECT_NEAR(terrain->getHeight(Vector2(centre(t).x, centre(t).z)), centre(t).y, 1e-3f) << t->getNode()->getName();
+        EXPECT_NEAR(terrain->getHeight(Vector2(centre(t).x, centre(t).z)), centre(t).y, 1e-3f)
+            << t->getNode()->getName();
 
     // Between field sets the ground has hills: not the plane slope.
     const float hill = terrain->getHeight(Vector2(13, 27));
@@ -305,25 +309,36 @@ TEST_F(BundledFarm, APlanThatWouldShutAContentOffFromTheFarmhouseIsFound)
         std::vector<std::pair<int, int>> cutOff;
     };
     const Case cases[] = {
-        {"a corral across the only way in shuts the patch behind it off", 2, {{0, 0, 'p'}},
-         {{0, 1, '1'}, {1, 1, '1'}}, {{0, 0}}},
-        {"...and the patches planned behind it one by one", 2, {{0, 0, 'p'}, {1, 0, 'q'}},
-         {{0, 1, '1'}, {1, 1, '1'}}, {{0, 0}, {1, 0}}},
-        {"a coop and a patch on the way in keep it open", 2, {{0, 0, 'p'}},
-         {{0, 1, '1'}, {1, 1, '2'}}, {}},
+        {"a corral across the only way in shuts the patch behind it off",
+         2,
+         {{0, 0, 'p'}},
+         {{0, 1, '1'}, {1, 1, '1'}},
+         {{0, 0}}},
+        {"...and the patches planned behind it one by one",
+         2,
+         {{0, 0, 'p'}, {1, 0, 'q'}},
+         {{0, 1, '1'}, {1, 1, '1'}},
+         {{0, 0}, {1, 0}}},
+        {"a coop and a patch on the way in keep it open", 2, {{0, 0, 'p'}}, {{0, 1, '1'}, {1, 1, '2'}}, {}},
         {"the same corral with nothing behind it", 2, {}, {{0, 1, '1'}, {1, 1, '1'}}, {}},
-        {"the same corral where another way stays open", 1, {{1, 1, 'p'}, {1, 2, 'q'}},
-         {{0, 0, '1'}, {1, 0, '1'}}, {}},
-        {"a patch on land a corral already shut off", 2, {{0, 1, 'c'}, {1, 1, 'c'}, {0, 0, 'p'}},
-         {{1, 0, '1'}}, {}},
-        {"a corral's row grown across the last way in", 1,
-         {{0, 0, 'c'}, {1, 0, 'c'}, {0, 1, 'c'}, {1, 1, 'c'}, {1, 2, 'p'}}, {{2, 0, 'c'}, {2, 1, 'c'}}, {{1, 2}}},
-        {"a corral's row grown inwards", 1, {{0, 0, 'c'}, {1, 0, 'c'}, {1, 2, 'p'}},
-         {{0, 1, 'c'}, {1, 1, 'c'}}, {}},
-        {"a corral's row taken away closes the road between two free tiles on the way", 1,
-         {{1, 0, 'c'}, {2, 0, 'c'}, {1, 1, 'c'}, {2, 1, 'c'}, {0, 2, 'p'}}, {{1, 0, '.'}, {1, 1, '.'}}, {{0, 2}}},
-        {"a corral's row taken away where the way stays", 1,
-         {{1, 0, 'c'}, {2, 0, 'c'}, {1, 1, 'c'}, {2, 1, 'c'}, {0, 2, 'p'}}, {{2, 0, '.'}, {2, 1, '.'}}, {}},
+        {"the same corral where another way stays open", 1, {{1, 1, 'p'}, {1, 2, 'q'}}, {{0, 0, '1'}, {1, 0, '1'}}, {}},
+        {"a patch on land a corral already shut off", 2, {{0, 1, 'c'}, {1, 1, 'c'}, {0, 0, 'p'}}, {{1, 0, '1'}}, {}},
+        {"a corral's row grown across the last way in",
+         1,
+         {{0, 0, 'c'}, {1, 0, 'c'}, {0, 1, 'c'}, {1, 1, 'c'}, {1, 2, 'p'}},
+         {{2, 0, 'c'}, {2, 1, 'c'}},
+         {{1, 2}}},
+        {"a corral's row grown inwards", 1, {{0, 0, 'c'}, {1, 0, 'c'}, {1, 2, 'p'}}, {{0, 1, 'c'}, {1, 1, 'c'}}, {}},
+        {"a corral's row taken away closes the road between two free tiles on the way",
+         1,
+         {{1, 0, 'c'}, {2, 0, 'c'}, {1, 1, 'c'}, {2, 1, 'c'}, {0, 2, 'p'}},
+         {{1, 0, '.'}, {1, 1, '.'}},
+         {{0, 2}}},
+        {"a corral's row taken away where the way stays",
+         1,
+         {{1, 0, 'c'}, {2, 0, 'c'}, {1, 1, 'c'}, {2, 1, 'c'}, {0, 2, 'p'}},
+         {{2, 0, '.'}, {2, 1, '.'}},
+         {}},
     };
     std::map<char, std::unique_ptr<Game::TileContentPlan>> plans;
     for (const Case& k : cases)

@@ -65,12 +65,13 @@ std::string messageOf(const std::string& text)
 TEST(EnvironmentDefinitions, ReadsSunsAndCloudsKeepingTheFirstOfAName)
 {
     EnvironmentDefinitions definitions;
-    definitions.loadFromText(environmentFile("<comment/>"
-                                             "<sun name='dawn'><k t='0'><a r='0.5'/><s r='1'/></k>"
-                                             "<k t='12'><a b='0.25' a='0.5'/><s g='1' r='0' b='1' a='0'/></k></sun>"
-                                             "<sun name='dawn'><k t='3'><a/><s/></k></sun>"
-                                             "<clouds name='rainy' texture='first.dds' speed='2' textureWorldSize='40'/>"),
-                             "env/test.xml");
+    definitions.loadFromText(
+        environmentFile("<comment/>"
+                        "<sun name='dawn'><k t='0'><a r='0.5'/><s r='1'/></k>"
+                        "<k t='12'><a b='0.25' a='0.5'/><s g='1' r='0' b='1' a='0'/></k></sun>"
+                        "<sun name='dawn'><k t='3'><a/><s/></k></sun>"
+                        "<clouds name='rainy' texture='first.dds' speed='2' textureWorldSize='40'/>"),
+        "env/test.xml");
 
     const SunColorAnimation* dawn = definitions.getSunColorAnimation("dawn");
     ASSERT_EQ(dawn->mKeyFrames.size(), 2u);
@@ -104,7 +105,8 @@ TEST(EnvironmentDefinitions, RefusesBrokenFilesNamingTheFileAndTheFault)
         {"sun without name", environmentFile("<sun><k t='0'><a/><s/></k></sun>"), "a sun animation without a name"},
         {"sun without keys", environmentFile("<sun name='x'/>"), "has no key frame"},
         {"key without time", environmentFile("<sun name='x'><k><a/><s/></k></sun>"), "without its time"},
-        {"time not a number", environmentFile("<sun name='x'><k t='noon'><a/><s/></k></sun>"), "\"noon\" is not a number"},
+        {"time not a number", environmentFile("<sun name='x'><k t='noon'><a/><s/></k></sun>"),
+         "\"noon\" is not a number"},
         {"time with text after", environmentFile("<sun name='x'><k t='3h'><a/><s/></k></sun>"), "is not a number"},
         {"time infinite", environmentFile("<sun name='x'><k t='inf'><a/><s/></k></sun>"), "is not a number"},
         {"negative time", environmentFile("<sun name='x'><k t='-1'><a/><s/></k></sun>"), "before time 0"},
@@ -114,7 +116,8 @@ TEST(EnvironmentDefinitions, RefusesBrokenFilesNamingTheFileAndTheFault)
          "without its ambient and sun colours"},
         {"colour above 1", environmentFile("<sun name='x'><k t='0'><a/><s g='1.5'/></k></sun>"), "outside 0 to 1"},
         {"colour below 0", environmentFile("<sun name='x'><k t='0'><a a='-0.1'/><s/></k></sun>"), "outside 0 to 1"},
-        {"colour not a number", environmentFile("<sun name='x'><k t='0'><a r='red'/><s/></k></sun>"), "is not a number"},
+        {"colour not a number", environmentFile("<sun name='x'><k t='0'><a r='red'/><s/></k></sun>"),
+         "is not a number"},
         {"clouds without speed", environmentFile("<clouds name='x' texture='t' textureWorldSize='1'/>"),
          "Can't get attribute: speed"},
         {"clouds without texture", environmentFile("<clouds name='x' speed='1' textureWorldSize='1'/>"),
@@ -186,8 +189,8 @@ TEST(SunColorAnimation, FindsTheKeyThatStartsTheSpanOfATime)
         key.time = time;
         animation.mKeyFrames.push_back(key);
     }
-    const std::pair<float, int> cases[] = {{0.0f, 0}, {2.0f, 0}, {11.9f, 0}, {12.0f, 1}, {23.9f, 1}, {24.0f, 2},
-                                           {30.0f, 2}};
+    const std::pair<float, int> cases[] = {{0.0f, 0},  {2.0f, 0},  {11.9f, 0}, {12.0f, 1},
+                                           {23.9f, 1}, {24.0f, 2}, {30.0f, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(animation.findKeyFrame(c.first), c.second) << c.first;
 }
@@ -200,7 +203,10 @@ public:
     float getClock() const override { return clock; }
     int getSeason() const override { return season; }
     int getSeasonWeather() const override { return weather; }
-    Game::WeatherViewpoint* getWeatherViewpoint() const override { return withView ? const_cast<SkyScenario*>(this) : nullptr; }
+    Game::WeatherViewpoint* getWeatherViewpoint() const override
+    {
+        return withView ? const_cast<SkyScenario*>(this) : nullptr;
+    }
     Ogre::Vector3 getCameraPosition() const override { return camera; }
     Ogre::Quaternion getCameraOrientation() const override { return orientation; }
     Ogre::Vector3 getPointerTerrainPoint() override { return pointer; }
@@ -452,8 +458,8 @@ TEST_F(SkyTest, RainFollowsTheCameraAndThePointer)
 
 TEST_F(SkyTest, WithoutRainTheEffectsStandStoppedAndStill)
 {
-    for (const auto& season : {std::make_pair(0, 0), std::make_pair(1, int(Game::W_SUNNY)),
-                               std::make_pair(1, int(Game::W_CLOUDY))})
+    for (const auto& season :
+         {std::make_pair(0, 0), std::make_pair(1, int(Game::W_SUNNY)), std::make_pair(1, int(Game::W_CLOUDY))})
     {
         mEffects->destroyAllEffects();
         mScenario.season = season.first;

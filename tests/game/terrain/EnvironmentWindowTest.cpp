@@ -167,7 +167,10 @@ TEST_F(CloudsWindow, ThingsStandingOnTheTilesTakeTheCloudsToo)
     EXPECT_FALSE(collected.count("clouds_below_tile"));
     // The terrain's three and the one on the tile; the plain bush has no program to take them.
     EXPECT_EQ(clouds.getParameterSets().size(), 4u);
-    EXPECT_EQ(materials.getByName("clouds_on_tile")->getBestTechnique()->getPass(0)->getTextureUnitState("cloud")
+    EXPECT_EQ(materials.getByName("clouds_on_tile")
+                  ->getBestTechnique()
+                  ->getPass(0)
+                  ->getTextureUnitState("cloud")
                   ->getTextureName(),
               mDefinitions.getCloudsInfo("spring")->texture);
 }

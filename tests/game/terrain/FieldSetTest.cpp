@@ -6,11 +6,11 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreManualObject.h>
 #include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -44,7 +44,8 @@ protected:
                           const Ogre::Quaternion& orientation = Ogre::Quaternion::IDENTITY,
                           Ogre::SceneNode* parent = nullptr)
     {
-        Ogre::SceneNode* n = (parent ? parent : scene->getRootSceneNode())->createChildSceneNode(name, position, orientation);
+        Ogre::SceneNode* n =
+            (parent ? parent : scene->getRootSceneNode())->createChildSceneNode(name, position, orientation);
         n->attachObject(scene->createManualObject(name + "_look"));
         return n;
     }
@@ -95,15 +96,20 @@ TEST_F(FieldSetScene, RaysHitTheTileSquareStrictlyInside)
     Tile straight(node("fs1_field11", Vector3(10, 2, 20)), 1, 1);
     const Ogre::Quaternion turn(Ogre::Degree(30), Vector3::UNIT_Y);
     Tile turned(node("fs1_field12", Vector3(10, 2, 40), turn), 1, 2);
-    struct Case { Vector3 offset; bool hit; };
+    struct Case
+    {
+        Vector3 offset;
+        bool hit;
+    };
     const Case cases[] = {
         {Vector3(2.99f, 0, 0), true}, {Vector3(0, 0, -2.99f), true}, {Vector3(2.99f, 0, 2.99f), true},
-        {Vector3(3, 0, 0), false}, {Vector3(0, 0, 3), false}, {Vector3(-3.5f, 0, 1), false},
+        {Vector3(3, 0, 0), false},    {Vector3(0, 0, 3), false},     {Vector3(-3.5f, 0, 1), false},
     };
     for (const Case& c : cases)
     {
         const Vector3 target = Vector3(10, 2, 20) + c.offset;
-        EXPECT_EQ(straight.intersects(Ogre::Ray(target + Vector3(0, 10, 0), Vector3::NEGATIVE_UNIT_Y)), c.hit) << c.offset;
+        EXPECT_EQ(straight.intersects(Ogre::Ray(target + Vector3(0, 10, 0), Vector3::NEGATIVE_UNIT_Y)), c.hit)
+            << c.offset;
     }
     // The square turns with its node: a point inside the turned square but outside the straight one hits.
     const Vector3 corner = Vector3(10, 2, 40) + turn * Vector3(2.9f, 0, 2.9f);
@@ -152,7 +158,12 @@ TEST_F(FieldSetScene, CleanFieldSetOpensRoadsBetweenDifferentPlansOnly)
     a->setPlan(&field);
     b->setPlan(&field);
 
-    struct Case { Tile* behind; Tile* front; bool open; };
+    struct Case
+    {
+        Tile* behind;
+        Tile* front;
+        bool open;
+    };
     const Case cases[] = {
         {a, b, false},      // one field on both sides
         {a, c, true},       // field and free tile
@@ -336,11 +347,11 @@ TEST_F(FieldSetScene, UpdatingAnIconShowsThePlansTypeExceptOnWildLand)
     struct Case
     {
         const char* what;
-        TileContentType shown;  ///< the icon's kind before
+        TileContentType shown; ///< the icon's kind before
         bool planned;
-        TileContentType plan;   ///< the plan's type, when planned
-        TileContentType after;  ///< the icon's kind after
-        bool fresh;             ///< a new entity replaced the old one
+        TileContentType plan;  ///< the plan's type, when planned
+        TileContentType after; ///< the icon's kind after
+        bool fresh;            ///< a new entity replaced the old one
     };
     const Case cases[] = {
         {"free tile, empty icon", TC_CLEAR, false, TC_CLEAR, TC_CLEAR, false},

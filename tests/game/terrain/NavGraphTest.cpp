@@ -3,9 +3,9 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -14,10 +14,10 @@
 
 using Game::NavGraph;
 using Game::NavNode;
-using OrvalenTest::MeshVertex;
-using OrvalenTest::makeMesh;
 using Ogre::Vector2;
 using Ogre::Vector3;
+using OrvalenTest::makeMesh;
+using OrvalenTest::MeshVertex;
 
 namespace
 {
@@ -32,10 +32,14 @@ bool linked(const NavNode* a, const NavNode* b)
 
 TEST(NavGraph, PathClassThresholdsAreStrictAndComparedAsDouble)
 {
-    struct Case { float value; int pathClass; };
+    struct Case
+    {
+        float value;
+        int pathClass;
+    };
     const Case cases[] = {
-        {1.0f, 2}, {0.99f, 2}, {0.9899f, 4}, {0.8f, 4}, {0.74f, 4}, {0.7399f, 1},
-        {0.5f, 1}, {0.2401f, 1}, {0.24f, 0}, {0.0f, 0},
+        {1.0f, 2},    {0.99f, 2}, {0.9899f, 4}, {0.8f, 4},  {0.74f, 4},
+        {0.7399f, 1}, {0.5f, 1},  {0.2401f, 1}, {0.24f, 0}, {0.0f, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Game::getPathClass(c.value), c.pathClass) << c.value;
@@ -48,7 +52,10 @@ TEST(NavGraph, MeshBuildMakesNodesOfPathAndRoadVerticesLinkedAlongEdges)
     //   0 (0,0) path 0.99 -> kind 2     1 (1,0) road 0.74 -> kind 4
     //   2 (0,1) path 1.0  -> kind 2     3 (1,1) 0.24 -> no node
     const std::vector<MeshVertex> vertices = {
-        {Vector3(0, 0, 0), 0.99f}, {Vector3(1, 0, 0), 0.74f}, {Vector3(0, 0, 1), 1.0f}, {Vector3(1, 0, 1), 0.24f},
+        {Vector3(0, 0, 0), 0.99f},
+        {Vector3(1, 0, 0), 0.74f},
+        {Vector3(0, 0, 1), 1.0f},
+        {Vector3(1, 0, 1), 0.24f},
     };
     OrvalenTest::headlessOgre();
     Ogre::MeshPtr mesh = makeMesh("navgraph_square.mesh", vertices, {0, 2, 1, 1, 2, 3});
@@ -85,7 +92,7 @@ TEST(NavGraph, EdgeFromPathToNonPathVertexMakesAnUnlinkedNode)
     // Only vertex 0 is walkable: it gets its node, nothing is linked, and
     // vertices sharing a position share that node.
     const std::vector<MeshVertex> vertices = {
-        {Vector3(0, 0, 0), 1.0f}, {Vector3(1, 0, 0), 0.0f}, {Vector3(0, 0, 1), 0.5f},
+        {Vector3(0, 0, 0), 1.0f}, {Vector3(1, 0, 0), 0.0f},  {Vector3(0, 0, 1), 0.5f},
         {Vector3(0, 0, 0), 1.0f}, {Vector3(-1, 0, 0), 0.1f}, {Vector3(0, 0, -1), 0.3f},
     };
     OrvalenTest::headlessOgre();
@@ -107,7 +114,12 @@ TEST(NavGraph, ConnectNodeLinksBothWaysByMaskAndStrictDistance)
     for (NavNode* n : {path, road, tile, far})
         graph.addNode(n);
 
-    struct Case { int mask; int expected; std::vector<NavNode*> linkedTo; };
+    struct Case
+    {
+        int mask;
+        int expected;
+        std::vector<NavNode*> linkedTo;
+    };
     const Case cases[] = {
         {6, 2, {path, road}},
         {14, 3, {path, road, tile}},

@@ -57,8 +57,8 @@ public:
     int mode = -1; ///< the last mode set, -1 before any
 
 private:
-    Ogre::SceneNode* mpNode;             ///< left to the scene, which the tests clear
-    Ogre::Entity* mpEntity = nullptr;    ///< the entity shown
+    Ogre::SceneNode* mpNode;                       ///< left to the scene, which the tests clear
+    Ogre::Entity* mpEntity = nullptr;              ///< the entity shown
     Game::TileContentType mKind = Game::TC_RECIPE; ///< no kind an icon can show, before setIcon
 };
 
@@ -71,8 +71,8 @@ public:
     {
         Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
         if (!meshes.resourceExists(kMesh, Ogre::RGN_DEFAULT))
-            meshes.createPlane(kMesh, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6, 1, 1, true, 1,
-                               1, 1, Ogre::Vector3::UNIT_Z);
+            meshes.createPlane(kMesh, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6, 1, 1, true, 1, 1,
+                               1, Ogre::Vector3::UNIT_Z);
     }
 
     std::unique_ptr<Game::TilePlanIcon> createPlanIcon(Game::Tile& tile, Game::TileContentType kind) override

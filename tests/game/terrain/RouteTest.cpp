@@ -7,19 +7,19 @@
 #include "game/terrain/Terrain.h"
 #include "tests/support/AssertCapture.h"
 
-#include <gtest/gtest.h>
 #include <OgreAxisAlignedBox.h>
 #include <OgreMath.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,9 +64,9 @@ class SmallGraph
 public:
     explicit SmallGraph(int kindOfB = Game::NNK_PATH)
     {
-        const std::vector<std::pair<char, Vector2>> named = {
-            {'A', Vector2(0, 0)}, {'B', Vector2(10, 0)}, {'C', Vector2(20, 0)},
-            {'D', Vector2(0, 10)}, {'E', Vector2(10, 10)}, {'F', Vector2(20, 10)}};
+        const std::vector<std::pair<char, Vector2>> named = {{'A', Vector2(0, 0)},   {'B', Vector2(10, 0)},
+                                                             {'C', Vector2(20, 0)},  {'D', Vector2(0, 10)},
+                                                             {'E', Vector2(10, 10)}, {'F', Vector2(20, 10)}};
         for (const auto& entry : named)
         {
             NavNode* n = new NavNode(entry.second, entry.first == 'B' ? kindOfB : int(Game::NNK_PATH));
@@ -139,7 +139,12 @@ void expectNear(const Vector2& actual, const Vector2& expected)
 TEST(RouteManager, SearchTakesTheShortestWayOverEnabledNodesAndNoForeignEntrance)
 {
     FlatGround ground;
-    struct Case { int kindOfB; bool disableB; const char* visited; };
+    struct Case
+    {
+        int kindOfB;
+        bool disableB;
+        const char* visited;
+    };
     const Case cases[] = {
         {Game::NNK_PATH, false, "B"},       // A-B-C; A dropped (the start lies on its leg), C replaced by the goal
         {Game::NNK_PATH, true, "DEF"},      // a disabled node is not entered
@@ -209,24 +214,32 @@ TEST(RouteManager, AGoalOutOfReachIsReachedOnceAWayOpens)
     };
     const Case cases[] = {
         {"B enabled", [](SmallGraph& g) { g.node('B')->setEnabled(true); }, true},
-        {"A linked to C", [](SmallGraph& g) {
+        {"A linked to C",
+         [](SmallGraph& g) {
              g.node('A')->addLink(g.node('C'));
              g.node('C')->addLink(g.node('A'));
-         }, true},
-        {"a new node joins A and C", [](SmallGraph& g) {
+         },
+         true},
+        {"a new node joins A and C",
+         [](SmallGraph& g) {
              auto* bridge = new NavNode(Vector2(10, -5), Game::NNK_PATH);
              g.graph.addNode(bridge);
              g.graph.connectNode(bridge, Game::NNK_PATH, 12.0f);
-         }, true},
-        {"the search's graph set again", [](SmallGraph& g) {
+         },
+         true},
+        {"the search's graph set again",
+         [](SmallGraph& g) {
              // As the nodes stood: the answer holds, but nothing is taken over from before.
              g.manager.setNavGraph(&g.graph);
-         }, false},
-        {"E disabled again, and A unlinked from B", [](SmallGraph& g) {
+         },
+         false},
+        {"E disabled again, and A unlinked from B",
+         [](SmallGraph& g) {
              g.node('E')->setEnabled(false);
              g.node('A')->removeLink(g.node('B'));
              g.node('B')->removeLink(g.node('A'));
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases)
     {
@@ -263,7 +276,12 @@ TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
     Dummy small(0.1f);                       // clearance 0.15
     small.setPosition(Vector2(-50, -50));
 
-    struct Case { std::vector<Dummy*> avoid; std::vector<Dummy*> allowed; const char* visited; };
+    struct Case
+    {
+        std::vector<Dummy*> avoid;
+        std::vector<Dummy*> allowed;
+        const char* visited;
+    };
     const Case cases[] = {
         {{&stranger, &own}, {&own}, "DEF"},          // the stranger blocks B
         {{&stranger, &own}, {&own, &stranger}, "B"}, // allowed dummies are ignored
@@ -315,7 +333,8 @@ std::vector<const NavNode*> searchPlainly(NavNode* pStart, NavNode* pGoal)
         closed.insert(top->node);
         for (NavNode* n : top->node->getLinks())
         {
-            if ((!n->isEnabled() && n != pGoal) || (n->getKind() == Game::NNK_ENTRANCE && n != pGoal) || closed.count(n))
+            if ((!n->isEnabled() && n != pGoal) || (n->getKind() == Game::NNK_ENTRANCE && n != pGoal) ||
+                closed.count(n))
                 continue;
             const float g = top->g + Game::routeDistance(top->node, n);
             auto waiting = std::find_if(open.begin(), open.end(), [n](const RouteRecord* r) { return r->node == n; });
@@ -429,7 +448,11 @@ TEST(RouteManager, SearchFindsAShortestRouteAndAmongEquallyShortOnesTheFirstFoun
 {
     // The route a walker takes among equally short ones is the plain search's:
     // the same on every run, so that replays play back alike.
-    struct Case { const char* name; float jitter; };
+    struct Case
+    {
+        const char* name;
+        float jitter;
+    };
     const Case cases[] = {{"regular", 0.0f}, {"jittered", 0.7f}};
     for (const Case& c : cases)
     {
@@ -469,8 +492,8 @@ TEST(RouteManager, LongChainsSearchWithoutRunningOutOfRecords)
     const int kNodes = 5000;
     for (int i = 0; i < kNodes; ++i)
     {
-        NavNode* n = new NavNode(Vector2(-90.0f + static_cast<float>(i % 2) * 0.5f, -90.0f + static_cast<float>(i) * 0.03f),
-                                 Game::NNK_PATH);
+        NavNode* n = new NavNode(
+            Vector2(-90.0f + static_cast<float>(i % 2) * 0.5f, -90.0f + static_cast<float>(i) * 0.03f), Game::NNK_PATH);
         graph.addNode(n);
         if (previous)
         {
@@ -481,15 +504,19 @@ TEST(RouteManager, LongChainsSearchWithoutRunningOutOfRecords)
     }
     RouteManager manager;
     manager.setNavGraph(&graph);
-    std::unique_ptr<Route> route(manager.findRoute(graph.getNodes().front()->getPosition(),
-                                                   graph.getNodes().back()->getPosition(), true));
+    std::unique_ptr<Route> route(
+        manager.findRoute(graph.getNodes().front()->getPosition(), graph.getNodes().back()->getPosition(), true));
     ASSERT_TRUE(route);
     expectNear(route->getPoints().back().position, graph.getNodes().back()->getPosition());
 }
 
 TEST(Route, StartPointIsDroppedOnlyWhenTheStartLiesNearTheSecondLeg)
 {
-    struct Case { Vector2 start; size_t points; };
+    struct Case
+    {
+        Vector2 start;
+        size_t points;
+    };
     const Case cases[] = {{Vector2(5, 0.99f), 3}, {Vector2(5, 1.0f), 4}, {Vector2(-3, 0), 4}, {Vector2(-0.5f, 0), 3}};
     for (const Case& c : cases)
     {
@@ -535,10 +562,14 @@ TEST(Route, AppendGoalReplacesTheLastPointOnlyForASegmentOfTheRouteOrItsFirstNei
         q.addLink(n);
         n->addLink(&q);
     }
-    struct Case { Vector2 goal; std::vector<Vector2> points; };
+    struct Case
+    {
+        Vector2 goal;
+        std::vector<Vector2> points;
+    };
     const Case cases[] = {
-        {Vector2(5, -1), {Vector2(-10, 0), Vector2(0, 0), Vector2(5, 0)}},                // on P-Q
-        {Vector2(11, 5), {Vector2(-10, 0), Vector2(0, 0), Vector2(10, 5)}},               // on Q-R1
+        {Vector2(5, -1), {Vector2(-10, 0), Vector2(0, 0), Vector2(5, 0)}},                  // on P-Q
+        {Vector2(11, 5), {Vector2(-10, 0), Vector2(0, 0), Vector2(10, 5)}},                 // on Q-R1
         {Vector2(16, 6), {Vector2(-10, 0), Vector2(0, 0), Vector2(10, 0), Vector2(15, 5)}}, // on R1-R2: Q stays
     };
     for (const Case& c : cases)
@@ -568,18 +599,20 @@ TEST(Route, OffsetKeepsWalkersToTheRightOfInnerPoints)
 TEST(Route, CornersAreRemovedOrRoundedByTheirTurn)
 {
     FlatGround ground;
-    struct Case { float turnDegrees; float legIn; float legOut; bool removed; bool curved; };
+    struct Case
+    {
+        float turnDegrees;
+        float legIn;
+        float legOut;
+        bool removed;
+        bool curved;
+    };
     const Case cases[] = {
-        {135, 5, 5, true, false},
-        {100, 5, 5, false, true},
-        {100, 0.2f, 0.2f, true, false},
-        {100, 0.25f, 5, true, false}, // one leg shorter than 0.3 is enough
-        {100, 5, 0.25f, true, false},
-        {100, 0.7f, 0.7f, true, false}, // the legs together are shorter than 1.5
-        {100, 0.75f, 0.8f, false, true},
-        {60, 5, 5, false, true},
-        {60, 0.2f, 0.2f, false, true},
-        {15, 5, 5, false, false},
+        {135, 5, 5, true, false},        {100, 5, 5, false, true},
+        {100, 0.2f, 0.2f, true, false},  {100, 0.25f, 5, true, false},   // one leg shorter than 0.3 is enough
+        {100, 5, 0.25f, true, false},    {100, 0.7f, 0.7f, true, false}, // the legs together are shorter than 1.5
+        {100, 0.75f, 0.8f, false, true}, {60, 5, 5, false, true},
+        {60, 0.2f, 0.2f, false, true},   {15, 5, 5, false, false},
     };
     for (const Case& c : cases)
     {
@@ -626,8 +659,7 @@ void smoothOneByOne(std::vector<Vector2>& points, std::vector<bool>& curved)
         const float l1 = e1.length();
         const float l2 = e2.length();
         const float c = e1.dotProduct(e2) / (l2 * l1);
-        if (points.size() > 2 &&
-            (c < cosTurnBack || (c < cosRightAngle && (l1 < 0.3f || l2 < 0.3f || l1 + l2 < 1.5f))))
+        if (points.size() > 2 && (c < cosTurnBack || (c < cosRightAngle && (l1 < 0.3f || l2 < 0.3f || l1 + l2 < 1.5f))))
         {
             points.erase(points.begin() + std::ptrdiff_t(i + 1));
             curved.erase(curved.begin() + std::ptrdiff_t(i + 1));
@@ -733,9 +765,17 @@ TEST(Route, AdvanceEndsOnAZeroLengthLastLeg)
 TEST(Route, NearestPointNamesTheNearerEndOfTheNearestLeg)
 {
     HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10)});
-    struct Case { Vector2 position; float distance; int index; };
+    struct Case
+    {
+        Vector2 position;
+        float distance;
+        int index;
+    };
     const Case cases[] = {
-        {Vector2(2, 1), 1, 0}, {Vector2(7, -2), 2, 1}, {Vector2(12, 6), 2, 2}, {Vector2(10, 0), 0, 1},
+        {Vector2(2, 1), 1, 0},
+        {Vector2(7, -2), 2, 1},
+        {Vector2(12, 6), 2, 2},
+        {Vector2(10, 0), 0, 1},
     };
     for (const Case& c : cases)
     {

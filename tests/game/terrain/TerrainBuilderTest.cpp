@@ -11,10 +11,10 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ using Ogre::Vector3;
 namespace
 {
 
-const int kGrid = 7;        ///< vertices per side of the test terrain
+const int kGrid = 7;         ///< vertices per side of the test terrain
 const float kSpacing = 4.0f; ///< 0 .. 24 on both axes
 
 /** Fills the terrain as a start of the farm does: the builder is given the
@@ -113,7 +113,7 @@ protected:
             for (int x = 0; x < 3; ++x)
                 add("fs1_field" + std::to_string(x) + std::to_string(y), Vector3(3.0f + 6 * x, 0, 3.0f + 6 * y));
         add("fs1_road0", Vector3(6, 0, 3), Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y)); // faces +x
-        add("fs1_road1", Vector3(3, 0, 6));                                                       // faces +z
+        add("fs1_road1", Vector3(3, 0, 6));                                                      // faces +z
         add("fs1_flowercamera2", Vector3(9, 5, 9));
         add("fs1_plancamera", Vector3(9, 20, 9));
         add("fieldset2", Vector3(21, 0, 21));
@@ -231,8 +231,10 @@ protected:
         Game::RouteManager routes;
         routes.setNavGraph(&terrain->getNavGraph());
         const Vector2 pairs[][2] = {
-            {Vector2(0, 0), Vector2(140, 140)}, {Vector2(140, 0), Vector2(0, 140)},
-            {Vector2(3, 70), Vector2(146, 75)}, {Vector2(72, 2), Vector2(68, 147)},
+            {Vector2(0, 0), Vector2(140, 140)},
+            {Vector2(140, 0), Vector2(0, 140)},
+            {Vector2(3, 70), Vector2(146, 75)},
+            {Vector2(72, 2), Vector2(68, 147)},
         };
         for (const auto& pair : pairs)
         {
@@ -403,8 +405,8 @@ TEST_F(SmallFarm, AStampThatIsNotATimeIsLoggedAndBuiltAgain)
     {
         std::ofstream(stampPath(), std::ios::trunc) << text;
         const std::vector<std::string> lines = start();
-        EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "[warning] class Game::TerrainBuilder: The terrain cache stamp " +
-                                                            stampPath() + " is not a time"))
+        EXPECT_TRUE(OrvalenTest::anyLineContains(
+            lines, "[warning] class Game::TerrainBuilder: The terrain cache stamp " + stampPath() + " is not a time"))
             << text;
         EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph")) << text;
         EXPECT_EQ(stamp(), "1700000000");

@@ -8,8 +8,8 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreAxisAlignedBox.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,8 +54,8 @@ struct CacheImage
 {
     struct TreeNode
     {
-        std::uint8_t flags;              ///< bit 0 leaf, bits 1-4 sons present
-        float rect[4];                   ///< min x, min z, max x, max z
+        std::uint8_t flags; ///< bit 0 leaf, bits 1-4 sons present
+        float rect[4];      ///< min x, min z, max x, max z
         std::vector<std::uint32_t> faces;
     };
     struct GraphNode
@@ -130,7 +130,7 @@ struct CacheImage
     std::vector<TreeNode> tree; ///< depth first, each node before its sons
     std::vector<GraphNode> nodes;
     size_t keep = std::string::npos; ///< bytes kept of the payload
-    std::string extra; ///< bytes after the end
+    std::string extra;               ///< bytes after the end
 };
 
 class TerrainCacheFile : public ::testing::Test
@@ -236,7 +236,12 @@ TEST_F(TerrainCacheFile, EveryValueIsCheckedAndABadOneLeavesTheTerrainEmpty)
         {"infinite plane", [](CacheImage& c) { c.faces[0][9] = INFINITY; },
          "has a face plane that is not a finite number"},
         {"far corner", [](CacheImage& c) { c.faces[0][0] = 3e30f; }, "has a face corner farther out than any farm"},
-        {"upright face", [](CacheImage& c) { c.faces[0][6] = 1; c.faces[0][7] = 0; c.faces[0][8] = 0; },
+        {"upright face",
+         [](CacheImage& c) {
+             c.faces[0][6] = 1;
+             c.faces[0][7] = 0;
+             c.faces[0][8] = 0;
+         },
          "has an upright face, which gives no height"},
         {"normal not of length 1", [](CacheImage& c) { c.faces[0][7] = 2; },
          "has a face plane whose normal is not of length 1"},
@@ -253,10 +258,7 @@ TEST_F(TerrainCacheFile, EveryValueIsCheckedAndABadOneLeavesTheTerrainEmpty)
              c.tree[1].rect[2] = c.tree[1].rect[0] = 5;
          },
          "has a quad-tree root whose rectangle is empty"},
-        {"root too narrow for a grid of cells",
-         [](CacheImage& c) {
-             c.tree[0].rect[2] = c.tree[1].rect[2] = 1e-40f;
-         },
+        {"root too narrow for a grid of cells", [](CacheImage& c) { c.tree[0].rect[2] = c.tree[1].rect[2] = 1e-40f; },
          "has a quad-tree root whose rectangle is empty"},
         {"son beyond its father", [](CacheImage& c) { c.tree[1].rect[3] = 11; },
          "has a quad-tree node reaching beyond its father's rectangle"},
@@ -286,7 +288,11 @@ TEST_F(TerrainCacheFile, EveryValueIsCheckedAndABadOneLeavesTheTerrainEmpty)
          "has a graph node position that is not a finite number"},
         {"link to no node", [](CacheImage& c) { c.nodes[0].links = {3}; }, "links to a node that does not exist"},
         {"link to itself", [](CacheImage& c) { c.nodes[0].links = {0}; }, "links a node to itself"},
-        {"link twice", [](CacheImage& c) { c.nodes[1].links = {0, 2, 0}; }, "lists a link twice"},
+        {"link twice",
+         [](CacheImage& c) {
+             c.nodes[1].links = {0, 2, 0};
+         },
+         "lists a link twice"},
         {"face count beyond the file", [&](CacheImage& c) { c.faceCount = &hugeCount; },
          "counts more faces than it holds"},
         {"cut short", [](CacheImage& c) { c.keep = 2; }, "is cut short"},
@@ -333,11 +339,22 @@ TEST_F(TerrainCacheFile, TheHeaderGuardsVersionLengthAndChecksum)
     const Case cases[] = {
         {"empty", [] { return std::string(); }, "is not a terrain cache"},
         {"another format", [] { return std::string("22 serialization::archive 17"); }, "is not a terrain cache"},
-        {"other version", [&] { std::string b = good; b[8] = 3; return b; }, "is of version 3, not 2"},
+        {"other version",
+         [&] {
+             std::string b = good;
+             b[8] = 3;
+             return b;
+         },
+         "is of version 3, not 2"},
         {"header cut short", [&] { return good.substr(0, header - 1); }, "is cut short"},
         {"payload cut short", [&] { return good.substr(0, good.size() - 1); }, "is not as long as its header says"},
         {"a byte longer", [&] { return good + "\n"; }, "is not as long as its header says"},
-        {"changed byte", [&] { std::string b = good; b[header + 9] ^= 0x10; return b; },
+        {"changed byte",
+         [&] {
+             std::string b = good;
+             b[header + 9] ^= 0x10;
+             return b;
+         },
          "is damaged: its checksum does not match"},
     };
     for (const Case& c : cases)
@@ -414,9 +431,16 @@ TEST(TerrainCacheStamp, IsAWholeNumberOfSecondsOrRefusedByName)
         long stamp;
     };
     const Case cases[] = {
-        {"1700000000", true, 1700000000}, {"1700000000\n", true, 1700000000}, {"0", true, 0}, {"-5", true, -5},
-        {"", false, 0}, {"17000x", false, 0}, {" 1700000000", false, 0}, {"99999999999999999999999", false, 0},
-        {"1.5", false, 0}, {std::string(100, '1'), false, 0},
+        {"1700000000", true, 1700000000},
+        {"1700000000\n", true, 1700000000},
+        {"0", true, 0},
+        {"-5", true, -5},
+        {"", false, 0},
+        {"17000x", false, 0},
+        {" 1700000000", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"1.5", false, 0},
+        {std::string(100, '1'), false, 0},
     };
     for (const Case& c : cases)
     {

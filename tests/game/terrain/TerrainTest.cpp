@@ -7,9 +7,9 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <OgreAxisAlignedBox.h>
 #include <OgreRay.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -123,7 +123,9 @@ TEST(Terrain, CameraLimitsAreReadFromTheFarmsFile)
     terrain.loadCameraLimits("limitfarm");
     const std::vector<Vector2> expected = {Vector2(1, 2), Vector2(-3.5f, 0), Vector2(5, 4)};
     EXPECT_EQ(terrain.getBoundaryPolygon(), expected);
-    EXPECT_QOR_EXCEPTION(terrain.loadCameraLimits("nofarm"), "Can't open the XML file: nofarm.cameralimits (Cannot locate resource nofarm.cameralimits in resource group General.)");
+    EXPECT_QOR_EXCEPTION(terrain.loadCameraLimits("nofarm"),
+                         "Can't open the XML file: nofarm.cameralimits (Cannot locate resource nofarm.cameralimits in "
+                         "resource group General.)");
 
     std::string deep;
     for (int i = 0; i < 300; ++i)
@@ -146,7 +148,8 @@ TEST(Terrain, CameraLimitsAreReadFromTheFarmsFile)
          "The camera-limit file bad.cameralimits has a point whose \"x\" is not a finite number: \"nan\""},
         {"too large", "<l><p><a x=\"1\" y=\"1e39\"/><a x=\"2\" y=\"2\"/></p></l>",
          "The camera-limit file bad.cameralimits has a point whose \"y\" is not a finite number: \"1e39\""},
-        {"not XML", "<l><p>", "There was an error with the XML file: bad.cameralimits: Error reading Element value. (row 0, column 0)"},
+        {"not XML", "<l><p>",
+         "There was an error with the XML file: bad.cameralimits: Error reading Element value. (row 0, column 0)"},
         {"too deep", deep, "The camera-limit file bad.cameralimits nests elements deeper than 256 at line 1"},
     };
     for (const Case& c : cases)

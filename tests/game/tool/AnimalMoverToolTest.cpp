@@ -98,8 +98,7 @@ protected:
                 for (Game::Tile* beside : set->getTiles())
                     if (((beside->getX() == tile->getX() + 1 && beside->getY() == tile->getY()) ||
                          (beside->getX() == tile->getX() && beside->getY() == tile->getY() + 1)) &&
-                        !tile->getPlan() &&
-                        !beside->getPlan() && tile->getContentType() != Game::TC_WILD &&
+                        !tile->getPlan() && !beside->getPlan() && tile->getContentType() != Game::TC_WILD &&
                         beside->getContentType() != Game::TC_WILD)
                         return {tile, beside};
         return {};
@@ -110,8 +109,7 @@ protected:
     {
         const std::vector<Game::Tile*> pair = freePair();
         EXPECT_EQ(pair.size(), 2u) << "no two free tiles side by side left";
-        std::vector<Game::TileContentPlan*> made =
-            manager->createPlans(pair, Game::TC_CORRAL, nullptr, standing);
+        std::vector<Game::TileContentPlan*> made = manager->createPlans(pair, Game::TC_CORRAL, nullptr, standing);
         EXPECT_EQ(made.size(), 1u);
         Corral& home = dynamic_cast<Corral&>(*made.front()->getContent());
         for (const std::string& type : types)

@@ -14,10 +14,10 @@
 #include "tests/game/ui/TestWindows.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <OgreCamera.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -110,8 +110,7 @@ TEST_F(DebugToolTest, TheKeysSteerTheMovesWithoutControlAndTheTurnsWithIt)
         {"Control Down", true, OIS::KC_DOWN, DebugViewMode::MOVE_DOWN, DebugViewMode::PITCH_DOWN},
         {"Control Right", true, OIS::KC_RIGHT, DebugViewMode::MOVE_DOWN, DebugViewMode::YAW_LEFT},
         {"Control Left", true, OIS::KC_LEFT, DebugViewMode::MOVE_DOWN, DebugViewMode::YAW_RIGHT},
-        {"Control Space stops the turn only", true, OIS::KC_SPACE, DebugViewMode::MOVE_DOWN,
-         DebugViewMode::TURN_NONE},
+        {"Control Space stops the turn only", true, OIS::KC_SPACE, DebugViewMode::MOVE_DOWN, DebugViewMode::TURN_NONE},
         {"Space without Control stops the flight", false, OIS::KC_SPACE, DebugViewMode::MOVE_NONE,
          DebugViewMode::TURN_NONE},
     };

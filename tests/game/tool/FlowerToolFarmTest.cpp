@@ -35,8 +35,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <Ogre.h>
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -186,10 +186,7 @@ protected:
     {
         return VelGui::toPictureElement(layer->element(name))->getPicture();
     }
-    std::string text(const std::string& name) const
-    {
-        return VelGui::toTextElement(layer->element(name))->getText();
-    }
+    std::string text(const std::string& name) const { return VelGui::toTextElement(layer->element(name))->getText(); }
     int occupiedSpots(const FlowerBed* bed) const
     {
         int count = 0;
@@ -313,7 +310,8 @@ TEST_F(FlowerToolFarm, EveryCornerOfTheViewOnEachBedShowsGroundNotTheVoidPastThe
              {Ogre::Vector2(0, 0), Ogre::Vector2(1, 0), Ogre::Vector2(0, 1), Ogre::Vector2(1, 1)})
         {
             const Ogre::Ray ray = camera->getCameraToViewportRay(corner.x, corner.y);
-            const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, bed->getBedHeight()));
+            const std::pair<bool, Ogre::Real> hit =
+                ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, bed->getBedHeight()));
             ASSERT_TRUE(hit.first) << "the corner " << corner << " looks down on the ground";
             const Ogre::Vector3 at = ray.getPoint(hit.second);
             EXPECT_TRUE(at.x >= ground.getMinimum().x && at.x <= ground.getMaximum().x &&

@@ -46,9 +46,12 @@ struct HudPanel
 /** The panels over the farm while the manager tool is active, where the
     in-game layout (1280 x 1024 units over the whole window) puts them. */
 const HudPanel kHudPanels[] = {
-    {"the status panel", 0.0f, 0.0f, 0.27f, 0.12f},      {"the jobs panel", 0.25f, 0.0f, 0.75f, 0.08f},
-    {"the clock", 0.84f, 0.0f, 1.0f, 0.18f},             {"the kitchen indicator", 0.87f, 0.16f, 1.0f, 0.35f},
-    {"the selected worker", 0.0f, 0.74f, 0.26f, 0.88f}, {"the idle workers", 0.91f, 0.75f, 0.98f, 0.84f},
+    {"the status panel", 0.0f, 0.0f, 0.27f, 0.12f},
+    {"the jobs panel", 0.25f, 0.0f, 0.75f, 0.08f},
+    {"the clock", 0.84f, 0.0f, 1.0f, 0.18f},
+    {"the kitchen indicator", 0.87f, 0.16f, 1.0f, 0.35f},
+    {"the selected worker", 0.0f, 0.74f, 0.26f, 0.88f},
+    {"the idle workers", 0.91f, 0.75f, 0.98f, 0.84f},
     {"the tool bar", 0.22f, 0.86f, 0.78f, 1.0f},
 };
 /// How far inside the window's edges a part must show, where edge scrolling starts.
@@ -183,8 +186,7 @@ TEST_P(ManagerCameraFarm, TabGlidesUntilTheNextWorkerShowsClearOfTheHud)
         mTraits.back()->setRole(Game::CR_LABOURER);
         work.createWorker(mTraits.back().get());
     }
-    const auto standAt = [this](Game::Worker& worker, Ogre::Vector3 place)
-    {
+    const auto standAt = [this](Game::Worker& worker, Ogre::Vector3 place) {
         place.y = mpFarm->getTerrain()->getHeight(Ogre::Vector2(place.x, place.z));
         worker.getCharacter()->setPosition(place);
         return place;
@@ -193,8 +195,7 @@ TEST_P(ManagerCameraFarm, TabGlidesUntilTheNextWorkerShowsClearOfTheHud)
     const std::vector<Game::NavNode*>& ways = mpFarm->getTerrain()->getNavGraph().getNodes();
     ASSERT_FALSE(ways.empty());
     tool->resetCamera();
-    const auto settle = [&]
-    {
+    const auto settle = [&] {
         for (int frame = 0;
              frame < 600 && (strategy.isMoving() || strategy.getZoomFraction() != strategy.getZoomTarget()); ++frame)
             gameUi->update(0.05f);

@@ -80,9 +80,9 @@ TEST(SelectedWorkerWidget, TheMoralePictureStandsSixAboveTheMoraleKeptInsideItsT
         int morale;
         const char* picture;
     };
-    for (const Case& c : {Case{-8, "interface_icon_morale_0"}, Case{-6, "interface_icon_morale_0"},
-                          Case{0, "interface_icon_morale_6"}, Case{6, "interface_icon_morale_12"},
-                          Case{9, "interface_icon_morale_12"}})
+    for (const Case& c :
+         {Case{-8, "interface_icon_morale_0"}, Case{-6, "interface_icon_morale_0"}, Case{0, "interface_icon_morale_6"},
+          Case{6, "interface_icon_morale_12"}, Case{9, "interface_icon_morale_12"}})
         EXPECT_EQ(Game::SelectedWorkerWidget::moralePicture(c.morale), c.picture) << c.morale;
 }
 
@@ -166,8 +166,8 @@ protected:
 
     std::unique_ptr<UiTest::BundledLayer> mpLayer;
     std::unique_ptr<Game::Interface> mpFace;
-    Game::TimeWidget* mpTime = nullptr;    ///< owned by the widget manager
-    Game::JobLogWidget* mpJobs = nullptr;  ///< owned by the widget manager
+    Game::TimeWidget* mpTime = nullptr;   ///< owned by the widget manager
+    Game::JobLogWidget* mpJobs = nullptr; ///< owned by the widget manager
 };
 
 TEST_F(ManagerPanels, TheClockShowsTheSeasonsFaceAndTheWeatherOnlyInSummer)

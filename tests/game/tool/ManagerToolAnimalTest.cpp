@@ -7,8 +7,8 @@
 #include "game/animal/Corral.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/tool/ManagerTool.h"
-#include "game/tool/SelectedAnimalWidget.h"
 #include "game/tool/ManagerToolUtility.h"
+#include "game/tool/SelectedAnimalWidget.h"
 #include "game/tool/View.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
@@ -78,9 +78,9 @@ TEST_F(ManagerToolAnimalOrders, OnlyAnAnimalWhoseJobNobodyHoldsTakesTheOrder)
     struct Case
     {
         const char* name;
-        bool bull;       ///< the bull, whose work has no job
-        bool locked;     ///< held by another worker's care
-        bool tended;     ///< another worker is at the animal's workplace
+        bool bull;   ///< the bull, whose work has no job
+        bool locked; ///< held by another worker's care
+        bool tended; ///< another worker is at the animal's workplace
         bool ordered;
     };
     // The cow that qualifies goes last: the order holds her.
@@ -133,9 +133,11 @@ TEST_F(ManagerToolAnimalOrders, AWorkerCaringForTheHerdOnlyTurnsToTheAnimal)
     ASSERT_TRUE(first);
     Worker* worker = hire();
     worker->pushAssignment(new GoAnimalWorkAssignment(corralPlace(), first));
-    ASSERT_TRUE(tickUntil([&] { return worker->getCurrentAssignment() &&
-                                       worker->getCurrentAssignment()->getKind() == Game::AK_ANIMAL_WORK; },
-                          5.0f));
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            return worker->getCurrentAssignment() && worker->getCurrentAssignment()->getKind() == Game::AK_ANIMAL_WORK;
+        },
+        5.0f));
     auto* care = static_cast<GoAnimalWorkAssignment*>(worker->getCurrentAssignment());
     ASSERT_EQ(care->getAnimal(), first);
     ASSERT_FALSE(care->isAtWorkplace()) << "still walking to the corral";

@@ -62,8 +62,8 @@ TEST_F(ManagerToolOrders, ARefusedOrderLeavesTheWorkerAsHeWasAndHeSaysWhyOnce)
         Game::Worker* worker = makeWorker();
         if (c.fed)
             worker->getTraits()->setFed(true);
-        for (int i = 0; i < 100000 && c.exhausted &&
-                        worker->getTraits()->getFatigueLevel() < Game::Worker::kExhaustedFatigueLevel;
+        for (int i = 0;
+             i < 100000 && c.exhausted && worker->getTraits()->getFatigueLevel() < Game::Worker::kExhaustedFatigueLevel;
              ++i)
             worker->getTraits()->addFatigue(1.0f);
         Game::Workplace workplace(Game::Workplace::WT_TILE_CONTENT, "field", nullptr, nullptr);

@@ -13,15 +13,15 @@
 #include "gui/OgLayer.h"
 #include "gui/RlytBuilder.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/tool/MarkMaterials.h"
 #include "tests/game/tool/ToolFixture.h"
 #include "tests/game/tool/ViewFixture.h"
-#include "tests/game/tool/MarkMaterials.h"
 #include "tests/gui/GuiFixture.h"
 
-#include <gtest/gtest.h>
 #include <OgreCamera.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -202,7 +202,7 @@ TEST_F(ManagerToolTest, SuspendedItIgnoresTheMouseAndTheFrame)
 
 TEST_F(ManagerToolTest, EveryTextItShowsIsInTheLanguageFile)
 {
-    std::vector<std::string> keys = {"hint/maxworkers", "hint/house", "hint/kitchen", "win/catalog/buy",
+    std::vector<std::string> keys = {"hint/maxworkers", "hint/house",   "hint/kitchen", "win/catalog/buy",
                                      "plan/TC_COOP",    "plan/TC_WILD", "plan/TC_PARK"};
     keys.push_back("dialog/baby");
     for (int type = Game::W_COOK; type <= Game::W_EAT; ++type)

@@ -5,8 +5,8 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <Ogre.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -28,11 +28,9 @@ TEST(TTLlife, LivesItsTimeAndFadesOutOverTheLastPart)
     };
     // 1.5 s with a fade of 0.5 s, as the destination marker lives.
     const Step steps[] = {
-        {0.5f, false, false, 1.0f},
-        {0.5f, false, false, 1.0f},   // 0.5 s left: not below the fade time yet
-        {0.25f, false, true, 1.0f},   // the fade starts; this frame stays whole
-        {0.125f, false, true, 0.25f},
-        {0.125f, true, true, 0.25f},  // 1.5 s: gone
+        {0.5f, false, false, 1.0f},   {0.5f, false, false, 1.0f},  // 0.5 s left: not below the fade time yet
+        {0.25f, false, true, 1.0f},                                // the fade starts; this frame stays whole
+        {0.125f, false, true, 0.25f}, {0.125f, true, true, 0.25f}, // 1.5 s: gone
     };
     TTLlife life(1.5f, 0.5f);
     life.restart();
@@ -59,8 +57,8 @@ TEST(Selection, TheDropReachesTheGroundAtFourFifthsOfItsTime)
         float k;
     };
     const Case cases[] = {
-        {0.0f, 0.0f},                      // ln(0.2) + 1 is below 0: still at the start
-        {0.16f, 0.0f},                     // positive only from t = 1/e - 0.2
+        {0.0f, 0.0f},  // ln(0.2) + 1 is below 0: still at the start
+        {0.16f, 0.0f}, // positive only from t = 1/e - 0.2
         {0.5f, std::log(0.7f) + 1.0f},
         {0.8f, 1.0f},
         {1.0f, 1.0f},

@@ -6,8 +6,8 @@
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/support/AssertCapture.h"
 
-#include <gtest/gtest.h>
 #include <OgreSceneNode.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -356,8 +356,8 @@ TEST_F(NodeCamera, AFieldSetTargetIsSeenFromAboveWithAllItsTilesInTheView)
         const char* name;
         Vector3 node;
         Quaternion turn;
-        int side;       ///< tiles along each edge of the square field set
-        float spacing;  ///< between tile centres
+        int side;      ///< tiles along each edge of the square field set
+        float spacing; ///< between tile centres
     };
     const Case cases[] = {
         {"a small square on level ground", Vector3(0, 0, 0), Quaternion::IDENTITY, 4, 2.0f},

@@ -7,19 +7,19 @@
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContentManager.h"
-#include "game/terrain/FieldSet.h"
-#include "game/terrain/Terrain.h"
 #include "game/core/Input.h"
 #include "game/play/ToolModeType.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/Terrain.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
-#include "game/ui/CatalogActivity.h"
-#include "game/ui/EnvironmentWidget.h"
-#include "game/ui/TileContentInfoActivity.h"
 #include "game/tool/ResizeArrowManager.h"
 #include "game/tool/View.h"
+#include "game/ui/CatalogActivity.h"
+#include "game/ui/EnvironmentWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/TileContentInfoActivity.h"
 #include "game/work/Job.h"
 #include "game/work/Workplace.h"
 #include "gui/Control.h"
@@ -32,8 +32,8 @@
 #include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 
-#include <gtest/gtest.h>
 #include <Ogre.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -133,8 +133,7 @@ protected:
         every tile and arrow of it at a steady scale. */
     void lookDownOnArea()
     {
-        const Ogre::Vector3 centre =
-            TileContentPlan::getTilesCenter(tool->getCurrentArea()->getFieldSet()->getTiles());
+        const Ogre::Vector3 centre = TileContentPlan::getTilesCenter(tool->getCurrentArea()->getFieldSet()->getTiles());
         view->setNodePosition(centre + Ogre::Vector3(0.0f, 60.0f, 0.0f));
         view->setCameraOrientation(Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
         camera->setNearClipDistance(1.0f);
@@ -662,7 +661,8 @@ TEST_F(PlanToolCorral, PullingAnArrowAddsARowAndChargesItsTilesAtTheCorralPrice)
     EXPECT_EQ(corral->getTiles().size(), 2u + row.size());
     for (Tile* tile : row)
         EXPECT_EQ(tile->getPlan(), corral);
-    EXPECT_EQ(state().getCash(), cash - static_cast<int>(row.size()) * Game::PlanTileSet::getTilePrice(Game::TC_CORRAL));
+    EXPECT_EQ(state().getCash(),
+              cash - static_cast<int>(row.size()) * Game::PlanTileSet::getTilePrice(Game::TC_CORRAL));
     EXPECT_EQ(recorder.resizeStarted, std::vector<int>{static_cast<int>(row.size())});
     EXPECT_EQ(recorder.resized, std::vector<int>{static_cast<int>(row.size())});
     EXPECT_EQ(tool->getState(), PlanTool::ST_IDLE);

@@ -16,8 +16,8 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <Ogre.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -120,8 +120,7 @@ TEST_F(PlanToolRules, ATwoTileCandidateTakesTheNeighbourOnTheCursorsSide)
         }
     }
     // A type of one plan per tile takes the hovered tile alone.
-    EXPECT_EQ(PlanTool::makeCandidate(grid->at(2, 2), centre(3, 2), Game::TC_PATCH).getTiles(),
-              grid->tiles({{2, 2}}));
+    EXPECT_EQ(PlanTool::makeCandidate(grid->at(2, 2), centre(3, 2), Game::TC_PATCH).getTiles(), grid->tiles({{2, 2}}));
 }
 
 TEST_F(PlanToolRules, ATakenOrMissingNeighbourGivesWayToTheFirstFreeOne)
@@ -131,9 +130,9 @@ TEST_F(PlanToolRules, ATakenOrMissingNeighbourGivesWayToTheFirstFreeOne)
     EXPECT_EQ(PlanTool::makeCandidate(grid->at(2, 2), centre(3, 2), Game::TC_CORRAL).getTiles(),
               grid->tiles({{2, 2}, {2, 3}}));
     // Off the grid's edge at (0, 0) towards -x: neighbour 0 is first.
-    EXPECT_EQ(PlanTool::makeCandidate(grid->at(0, 0), centre(0, 0) + Ogre::Vector3(-2, 0, 0), Game::TC_FIELD)
-                  .getTiles(),
-              grid->tiles({{0, 0}, {1, 0}}));
+    EXPECT_EQ(
+        PlanTool::makeCandidate(grid->at(0, 0), centre(0, 0) + Ogre::Vector3(-2, 0, 0), Game::TC_FIELD).getTiles(),
+        grid->tiles({{0, 0}, {1, 0}}));
     // All four neighbours taken: a lone tile, which no field or corral accepts.
     plan(Game::TC_PATCH, {{5, 4}});
     plan(Game::TC_PATCH, {{4, 5}});
@@ -318,8 +317,7 @@ TEST_F(ResizeArrows, ArrowsStandOnlyWhereTheCorralCanGrowOrShrink)
     }
     // The growing arrow of side 2 stands beside the tiles it would add, pointing away from the corral.
     const Ogre::Vector3 added = (centre(0, 1) + centre(0, 2)) * 0.5f;
-    EXPECT_TRUE(manager().getArrow(2, true)->getStart().positionEquals(
-        added + Ogre::Vector3(3, 0.2f, 0), 1e-3f));
+    EXPECT_TRUE(manager().getArrow(2, true)->getStart().positionEquals(added + Ogre::Vector3(3, 0.2f, 0), 1e-3f));
 
     // A corral of two tiles cannot shrink: one tile is no corral.
     TileContentPlan* narrow = plan(Game::TC_CORRAL, {{4, 4}, {5, 4}});

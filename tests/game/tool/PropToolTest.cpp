@@ -30,10 +30,10 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
-#include <gtest/gtest.h>
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <list>
@@ -72,7 +72,8 @@ protected:
         mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
         OrvalenTest::useGeneratedModels();
         camera->setAspectRatio(1.25f);
-        camera->setNearClipDistance(1.0f); // the mouse ray starts at the near plane: the props lie nearer than the default
+        camera->setNearClipDistance(
+            1.0f); // the mouse ray starts at the near plane: the props lie nearer than the default
         host.reset(new OrvalenTest::PresentTestHost(scene));
         farm.reset(new FarmServices);
         farm->setInterface(ui.get());
@@ -115,10 +116,7 @@ protected:
         return OrvalenTest::readLines(mLogPath);
     }
 
-    Ogre::SceneNode* nodeAt(const Ogre::Vector3& at)
-    {
-        return scene->getRootSceneNode()->createChildSceneNode(at);
-    }
+    Ogre::SceneNode* nodeAt(const Ogre::Vector3& at) { return scene->getRootSceneNode()->createChildSceneNode(at); }
     /// One frame of the interface, the nodes' bounds brought up to date first as a drawn frame leaves them.
     void frame()
     {
@@ -280,11 +278,11 @@ TEST_F(PropToolTest, AFreePlaceUnderThePointerAsksForPutItHereButNotWhileTheCame
     layer->setAtlases({kAtlas});
     VelGui::RlytBuilder builder(gui.get(), nullptr);
     builder.setLayer(layer);
-    builder.build(VelGui::parseLayout(layout(pane("Picture", "con_hint", 200, 100, 0, 0,
-                                                  picture("bubble") + userData(anim("a_show", "0 10 1") +
-                                                                               anim("a_hide", "10 20 1"))),
-                                             node("con_hint")),
-                                      "hint.ui"),
+    builder.build(VelGui::parseLayout(
+                      layout(pane("Picture", "con_hint", 200, 100, 0, 0,
+                                  picture("bubble") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))),
+                             node("con_hint")),
+                      "hint.ui"),
                   "hint.ui");
     TextBubble* bubble = new TextBubble;
     bubble->setRootElement(layer->getRoot()->findChild("con_hint", true, false));
@@ -335,9 +333,9 @@ TEST_F(PropToolTest, AClickPutsThePropOnTheFreePlaceUnderTheCursorOrReturnsItAnd
     struct Case
     {
         const char* what;
-        bool bucket;          ///< the well's bucket, else the bench
-        bool onFreePlace;     ///< the click lands on the free place, else on bare ground
-        bool escape;          ///< Escape in place of the click
+        bool bucket;      ///< the well's bucket, else the bench
+        bool onFreePlace; ///< the click lands on the free place, else on bare ground
+        bool escape;      ///< Escape in place of the click
         bool onFreePlaceAfter;
     };
     const Case cases[] = {
@@ -373,7 +371,8 @@ TEST_F(PropToolTest, AClickPutsThePropOnTheFreePlaceUnderTheCursorOrReturnsItAnd
         {
             EXPECT_EQ(carried->getPlace(), freePlace);
             EXPECT_EQ(freePlace->getPlacedProp(), carried);
-            ViewTest::expectNear(carried->getNode()->_getDerivedPosition(), freePlace->getNode()->_getDerivedPosition());
+            ViewTest::expectNear(carried->getNode()->_getDerivedPosition(),
+                                 freePlace->getNode()->_getDerivedPosition());
         }
         if (c.bucket && c.onFreePlaceAfter)
         {
@@ -475,8 +474,8 @@ TEST_F(PropToolTest, AStackThatGivesNothingLeavesTheHandEmptyWithItsWarnings)
     struct Case
     {
         const char* what;
-        bool wellOn;       ///< switched on, its bucket already taken out
-        const char* said;  ///< what the stack said of itself before
+        bool wellOn;      ///< switched on, its bucket already taken out
+        const char* said; ///< what the stack said of itself before
     };
     const Case cases[] = {
         {"a dry well", false, "Stack was empty: 1"},
@@ -523,16 +522,15 @@ protected:
         const std::string showAndHide = userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"));
         VelGui::RlytBuilder builder(gui.get(), nullptr);
         builder.setLayer(layer);
-        const std::string panes =
-            pane("Null", "pnl_propmode1", 600, 100, 0, 0, showAndHide) +
-            pane("Picture", "panelbottom5", 600, 100, 0, 0, picture("panel") + showAndHide) +
-            pane("Null", "pnl_propmode2", 560, 80, 0, 0, showAndHide) + pane("TextBox", "prop_name_txt", 500, 30) +
-            pane("TextBox", "prop_hint_txt", 500, 30);
-        builder.build(VelGui::parseLayout(layout(panes, node("pnl_propmode1", node("panelbottom5",
-                                                                                      node("pnl_propmode2",
-                                                                                           node("prop_name_txt") +
-                                                                                               node("prop_hint_txt"))))),
-                                          "propmode.ui"),
+        const std::string panes = pane("Null", "pnl_propmode1", 600, 100, 0, 0, showAndHide) +
+                                  pane("Picture", "panelbottom5", 600, 100, 0, 0, picture("panel") + showAndHide) +
+                                  pane("Null", "pnl_propmode2", 560, 80, 0, 0, showAndHide) +
+                                  pane("TextBox", "prop_name_txt", 500, 30) + pane("TextBox", "prop_hint_txt", 500, 30);
+        builder.build(VelGui::parseLayout(
+                          layout(panes, node("pnl_propmode1",
+                                             node("panelbottom5", node("pnl_propmode2", node("prop_name_txt") +
+                                                                                            node("prop_hint_txt"))))),
+                          "propmode.ui"),
                       "propmode.ui");
         panel = new PropToolWidget;
         panel->setRootElement(layer->getRoot()->findChild("pnl_propmode2", true, false));
@@ -542,8 +540,8 @@ protected:
 
     std::string nameShown() const
     {
-        const auto* text = dynamic_cast<const VelGui::TextElement*>(
-            panel->getRootElement()->findInLayer("prop_name_txt"));
+        const auto* text =
+            dynamic_cast<const VelGui::TextElement*>(panel->getRootElement()->findInLayer("prop_name_txt"));
         return text ? text->getText() : "(no text)";
     }
     bool panesShown() const

@@ -95,9 +95,9 @@ protected:
         std::string names;
         for (const std::string& name : listed)
             names += "<lesson>" + name + "</lesson>";
-        ScenarioState& state = makeState(
-            PlayTest::edited(PlayTest::kScenarioText, "<lessons><lesson>planning</lesson></lessons>",
-                             "<lessons>" + names + "</lessons>"));
+        ScenarioState& state =
+            makeState(PlayTest::edited(PlayTest::kScenarioText, "<lessons><lesson>planning</lesson></lessons>",
+                                       "<lessons>" + names + "</lessons>"));
         mTutorial.reset(new TutorialManager(state));
         mTutorial->setWidgetsManager(mWidgets.get());
         mTutorial->loadLessons(writeFile("tutorial.xml", "<tutorial>\n" + lessons + "</tutorial>\n"));
@@ -172,10 +172,9 @@ TEST_F(TutorialManagerTest, ATimedTaskEndsOnTheTimeoutOrTheCloseAndTheFinishedLe
     {
         SCOPED_TRACE(byClick ? "closed by the button" : "timed out");
         mProfile.reset();
-        TutorialManager& tutorial =
-            load(lessonXml("welcome", "TT_WORKER_SELECTED", "normal",
-                           {"welcome|TT_TIMEOUTED|false", "camera|TT_TIMEOUTED|false"}),
-                 {"welcome"});
+        TutorialManager& tutorial = load(lessonXml("welcome", "TT_WORKER_SELECTED", "normal",
+                                                   {"welcome|TT_TIMEOUTED|false", "camera|TT_TIMEOUTED|false"}),
+                                         {"welcome"});
         tutorial.handleTrigger(TT_WORKER_SELECTED);
         EXPECT_FLOAT_EQ(mText->getTimer(), TutorialWidgetsManager::kTimedTextSeconds);
         if (byClick)
@@ -306,9 +305,16 @@ TEST_F(TutorialManagerTest, ASeasonsStartFiresItsTriggersInTheirOrder)
     };
     // A baby born and debts in both.
     const Start starts[] = {
-        {"the first spring", 0, 0, 0, {"TT_SEASON_STARTED", "TT_SPRING_STARTED", "TT_SCENARIO_STARTED", "TT_BABY_BORN",
-                                       "TT_SEASON_STARTED_IN_DEBT"}},
-        {"a rainy summer", 1, W_RAINY, 2,
+        {"the first spring",
+         0,
+         0,
+         0,
+         {"TT_SEASON_STARTED", "TT_SPRING_STARTED", "TT_SCENARIO_STARTED", "TT_BABY_BORN",
+          "TT_SEASON_STARTED_IN_DEBT"}},
+        {"a rainy summer",
+         1,
+         W_RAINY,
+         2,
          {"TT_SEASON_STARTED", "TT_SUMMER_STARTED", "TT_WEATHER_RAINY", "TT_SEASON_2_PASSED", "TT_BABY_BORN",
           "TT_SEASON_STARTED_IN_DEBT"}},
     };
@@ -350,7 +356,8 @@ TEST_F(TutorialManagerTest, DebtStartsItsLessonsOnlyBelowZeroCash)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.trigger) + " at " + std::to_string(c.cash));
-        TutorialManager& tutorial = load(lessonXml("debt", c.trigger, "normal", {"goals|TT_TIMEOUTED|false"}), {"debt"});
+        TutorialManager& tutorial =
+            load(lessonXml("debt", c.trigger, "normal", {"goals|TT_TIMEOUTED|false"}), {"debt"});
         mpState->setCash(c.cash);
         if (std::string(c.trigger) == "TT_IN_DEBT")
             tutorial.onCashChanged(c.cash);

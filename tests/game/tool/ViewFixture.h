@@ -4,11 +4,11 @@
 #include "gui/Cursor.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreCamera.h>
 #include <OgreQuaternion.h>
 #include <OgreSceneManager.h>
 #include <OgreVector.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -69,21 +69,21 @@ public:
     Ogre::Vector2 getGroundPoint(float) override { return Ogre::Vector2::ZERO; }
     Ogre::Vector3 getTerrainPoint() override { return terrainPoint; }
 
-    std::vector<std::string> states; ///< every state set, in order
+    std::vector<std::string> states;                  ///< every state set, in order
     Ogre::Vector3 terrainPoint = Ogre::Vector3::ZERO; ///< where the pointer meets the ground
 };
 
 inline void expectNear(const Ogre::Vector3& actual, const Ogre::Vector3& expected, float tolerance = 1e-4f)
 {
-    EXPECT_LT(actual.distance(expected), tolerance) << "actual (" << actual.x << ", " << actual.y << ", "
-                                                     << actual.z << "), expected (" << expected.x << ", "
-                                                     << expected.y << ", " << expected.z << ")";
+    EXPECT_LT(actual.distance(expected), tolerance)
+        << "actual (" << actual.x << ", " << actual.y << ", " << actual.z << "), expected (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
 }
 
 inline void expectNear(const Ogre::Vector2& actual, const Ogre::Vector2& expected, float tolerance = 1e-4f)
 {
-    EXPECT_LT(actual.distance(expected), tolerance) << "actual (" << actual.x << ", " << actual.y
-                                                     << "), expected (" << expected.x << ", " << expected.y << ")";
+    EXPECT_LT(actual.distance(expected), tolerance)
+        << "actual (" << actual.x << ", " << actual.y << "), expected (" << expected.x << ", " << expected.y << ")";
 }
 
 /// Two turns are the same when they take every axis to the same place (q and -q are one turn).

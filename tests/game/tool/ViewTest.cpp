@@ -5,8 +5,8 @@
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/support/AssertCapture.h"
 
-#include <gtest/gtest.h>
 #include <OgreSceneNode.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <utility>
@@ -28,7 +28,9 @@ namespace
 class RecordingMode : public ViewMode
 {
 public:
-    explicit RecordingMode(Game::View* view, int framesToFinish = 0) : ViewMode(view), mFramesToFinish(framesToFinish) {}
+    explicit RecordingMode(Game::View* view, int framesToFinish = 0) : ViewMode(view), mFramesToFinish(framesToFinish)
+    {
+    }
 
     void onActivate(ViewMode* previous, bool forced) override
     {
@@ -61,7 +63,8 @@ using View = ViewTest::ViewScene;
 
 TEST_F(View, StartsAtTheStartPoseAndBakingKeepsTheCameraInPlace)
 {
-    const Quaternion start = Quaternion(Ogre::Degree(30), Vector3::UNIT_Y) * Quaternion(Ogre::Degree(-45), Vector3::UNIT_X);
+    const Quaternion start =
+        Quaternion(Ogre::Degree(30), Vector3::UNIT_Y) * Quaternion(Ogre::Degree(-45), Vector3::UNIT_X);
     ASSERT_NE(camera->getParentSceneNode(), nullptr);
     expectNear(view->getCameraPosition(), Vector3(10, 18, 15));
     expectSameTurn(view->getCameraOrientation(), start);
@@ -111,7 +114,8 @@ TEST_F(View, GroundPointsAndTheSoundListenerFollowTheViewRay)
     expectNear(view->getGroundPointAtHeight(1), Vector3(10, 1, 15));
 
     // The flat directions for the listener: back and ahead on the ground plane.
-    view->setCameraOrientation(Quaternion(Ogre::Degree(90), Vector3::UNIT_Y) * Quaternion(Ogre::Degree(-45), Vector3::UNIT_X));
+    view->setCameraOrientation(Quaternion(Ogre::Degree(90), Vector3::UNIT_Y) *
+                               Quaternion(Ogre::Degree(-45), Vector3::UNIT_X));
     expectNear(view->getFlatBackDirection(), Vector3(1, 0, 0));
     expectNear(view->getHorizontalDirection(), Vector3(-1, 0, 0));
 }

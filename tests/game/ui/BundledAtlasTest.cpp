@@ -7,9 +7,9 @@
 #include "qor/QorFile.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreDataStream.h>
 #include <OgreImage.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,8 @@ TexelRect texels(const VelGui::AtlasRect& rect, const Ogre::Image& image)
 {
     const float width = static_cast<float>(image.getWidth());
     const float height = static_cast<float>(image.getHeight());
-    return {static_cast<int>(std::floor(rect.u * width + 0.001f)), static_cast<int>(std::floor(rect.v * height + 0.001f)),
+    return {static_cast<int>(std::floor(rect.u * width + 0.001f)),
+            static_cast<int>(std::floor(rect.v * height + 0.001f)),
             static_cast<int>(std::ceil((rect.u + rect.w) * width - 0.001f)),
             static_cast<int>(std::ceil((rect.v + rect.h) * height - 0.001f))};
 }
@@ -91,9 +92,9 @@ TEST_P(BundledAtlases, AroundEveryPictureLieOnlyItsOwnEdgeTexels)
                 const Ogre::ColourValue outside = mImage.getColourAt(x, y, 0);
                 const Ogre::ColourValue edge = mImage.getColourAt(edgeX, edgeY, 0);
                 if (outside != edge && wrong++ == 0)
-                    ADD_FAILURE() << GetParam() << ": \"" << entry.first << "\" is filtered with texel (" << x << ", " << y
-                                  << ") " << describe(outside) << " beside its edge texel (" << edgeX << ", " << edgeY
-                                  << ") " << describe(edge);
+                    ADD_FAILURE() << GetParam() << ": \"" << entry.first << "\" is filtered with texel (" << x << ", "
+                                  << y << ") " << describe(outside) << " beside its edge texel (" << edgeX << ", "
+                                  << edgeY << ") " << describe(edge);
             }
     }
 }

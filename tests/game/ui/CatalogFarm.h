@@ -44,8 +44,8 @@ protected:
         mData.loadParks(OrvalenTest::dataDir() + "/scripts/game/parks.xml");
         build();
         if (mStartAtTopLevel)
-            farm().getScenario().setInitialHouseLevel(
-                static_cast<int>(farm().getBuilding()->getUpgradeRows().size()) - 1);
+            farm().getScenario().setInitialHouseLevel(static_cast<int>(farm().getBuilding()->getUpgradeRows().size()) -
+                                                      1);
         // A new farm, as play starts one without a save.
         mpBuilder->startUp();
         state().setCash(10000);

@@ -71,13 +71,30 @@ TEST(CatalogGrades, ACropsGradeIsSixTimesTheSoilsShareRaisedToItsFitnessExponent
     };
     const Case cases[] = {
         // The best soil gives the best grade whatever the crop asks.
-        {6, 0, 6}, {6, 1, 6}, {6, 2, 6}, {6, 3, 6}, {6, 4, 6}, {6, 5, 6},
+        {6, 0, 6},
+        {6, 1, 6},
+        {6, 2, 6},
+        {6, 3, 6},
+        {6, 4, 6},
+        {6, 5, 6},
         // A crop of class 0 does not care for the soil.
-        {0, 0, 6}, {1, 0, 6}, {3, 0, 6},
+        {0, 0, 6},
+        {1, 0, 6},
+        {3, 0, 6},
         // Half the soil: 6 x 0.5 ^ e.
-        {3, 1, 6}, {3, 2, 5}, {3, 3, 3}, {3, 4, 3}, {3, 5, 2},
+        {3, 1, 6},
+        {3, 2, 5},
+        {3, 3, 3},
+        {3, 4, 3},
+        {3, 5, 2},
         // Whole shares stay on their grade; others round up.
-        {4, 3, 4}, {2, 3, 2}, {1, 3, 1}, {4, 5, 3}, {1, 5, 1}, {0, 5, 0}, {0, 1, 0},
+        {4, 3, 4},
+        {2, 3, 2},
+        {1, 3, 1},
+        {4, 5, 3},
+        {1, 5, 1},
+        {0, 5, 0},
+        {0, 1, 0},
     };
     for (const Case& c : cases)
     {
@@ -116,13 +133,16 @@ TEST_F(Catalog, WorkWeatherFitnessAndRangeTextsOfACrop)
     {
         SCOPED_TRACE(c.work);
         const std::unique_ptr<ContentTypeInfo> crop = cropOf(3, c.work);
-        EXPECT_EQ(CatalogActivity::getWorkText(crop.get()), std::string(c.key).empty() ? "" : TextUtils::translate(c.key));
+        EXPECT_EQ(CatalogActivity::getWorkText(crop.get()),
+                  std::string(c.key).empty() ? "" : TextUtils::translate(c.key));
     }
     const ContentTypeInfo* wheat = item("wheat");
-    EXPECT_EQ(CatalogActivity::getWeatherText(wheat),
-              TextUtils::translate("win/catalog/crops/weather/" + std::to_string(wheat->getYieldInfo()->weatherWeight)));
-    EXPECT_EQ(CatalogActivity::getFitnessText(wheat),
-              TextUtils::translate("win/catalog/crops/fitness/" + std::to_string(wheat->getYieldInfo()->fitnessWeight)));
+    EXPECT_EQ(
+        CatalogActivity::getWeatherText(wheat),
+        TextUtils::translate("win/catalog/crops/weather/" + std::to_string(wheat->getYieldInfo()->weatherWeight)));
+    EXPECT_EQ(
+        CatalogActivity::getFitnessText(wheat),
+        TextUtils::translate("win/catalog/crops/fitness/" + std::to_string(wheat->getYieldInfo()->fitnessWeight)));
     // Beside a field's sowing cost of 720 a bare "54 - 126" read as a loss: it is what one row brings.
     const struct
     {
@@ -230,9 +250,14 @@ TEST_F(Catalog, SectionsListThePermittedItemsInTheirOrderAndGradeThemForTheTarge
         const char* choosing;
     };
     const KindCase kinds[] = {
-        {Game::TC_FIELD, "", "fsquality"}, {Game::TC_PATCH, "", "fsquality"}, {Game::TC_ORCHARD, "", "fsquality"},
-        {Game::TC_COOP, "animalgrade", "animalgrade"}, {Game::TC_RECIPE, "star", "star"},
-        {Game::TC_CORRAL, "", ""}, {Game::TC_PARK, "", ""}, {Game::TC_FLOWERBED, "", ""},
+        {Game::TC_FIELD, "", "fsquality"},
+        {Game::TC_PATCH, "", "fsquality"},
+        {Game::TC_ORCHARD, "", "fsquality"},
+        {Game::TC_COOP, "animalgrade", "animalgrade"},
+        {Game::TC_RECIPE, "star", "star"},
+        {Game::TC_CORRAL, "", ""},
+        {Game::TC_PARK, "", ""},
+        {Game::TC_FLOWERBED, "", ""},
     };
     for (const KindCase& c : kinds)
     {
@@ -337,8 +362,8 @@ TEST_F(Catalog, FieldsAndPatchesCountTheCreditOtherItemsOnlyTheCash)
         bool affordable;
     };
     const Case cases[] = {
-        {"wheat", 1, true},      {"wheat", 35, true},     {"wheat", 36, false}, {"carrot", 100, true},
-        {"apple_red", 1, false}, {"rose_red", 1, true},   {"rose_red", 2, false}, {"cow_brown", 1, false},
+        {"wheat", 1, true},      {"wheat", 35, true},   {"wheat", 36, false},   {"carrot", 100, true},
+        {"apple_red", 1, false}, {"rose_red", 1, true}, {"rose_red", 2, false}, {"cow_brown", 1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(catalog.canAfford(item(c.item), c.count), c.affordable) << c.item << " x " << c.count;
@@ -769,8 +794,8 @@ TEST_F(Catalog, TheTileContentWindowDescribesTheContentAndHowItsCropComesOn)
         float fill;
         const char* text;
     };
-    const Growth growths[] = {{1.3f, 130, 1.0f, "130%"}, {1.0f, 100, 1.0f, "100%"}, {0.5f, 50, 0.5f, "50%"},
-                              {0.0f, 0, 0.0f, "0%"}};
+    const Growth growths[] = {
+        {1.3f, 130, 1.0f, "130%"}, {1.0f, 100, 1.0f, "100%"}, {0.5f, 50, 0.5f, "50%"}, {0.0f, 0, 0.0f, "0%"}};
     for (const Growth& g : growths)
     {
         wheat.getProperties()->mYieldFactor = g.factor;

@@ -68,14 +68,16 @@ protected:
         for (const auto& entry : Game::GameDesignData::single().getContentTypes())
             if (Game::TileContent::isPlayerContentType(entry.second->home))
                 farm().getScenario().setContentPermitted(entry.first, true);
-        mpWindowsLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
-                                                      {"interface_main.dds", "interface_windows.dds", "interface_portraits"}));
+        mpWindowsLayer.reset(
+            new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
+                                     {"interface_main.dds", "interface_windows.dds", "interface_portraits"}));
         mpMainLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
-        mpFace.reset(new Game::Interface(mpMainLayer->gui.get(),
-                                         std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(
-                                             mScene->createCamera("CatalogWindowsCamera"))),
-                                         nullptr));
-        mpFace->setUIActivityFactory(std::unique_ptr<Game::UIActivityFactory>(mpDialogs = new PlayTest::RecordingWindows));
+        mpFace.reset(new Game::Interface(
+            mpMainLayer->gui.get(),
+            std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(mScene->createCamera("CatalogWindowsCamera"))),
+            nullptr));
+        mpFace->setUIActivityFactory(
+            std::unique_ptr<Game::UIActivityFactory>(mpDialogs = new PlayTest::RecordingWindows));
         // The catalog lives on the windows' layer; the interface finds it by name as the game's does.
         // The game's layout reader gives each text box its translated text; the bare one here gets it by hand.
         VelGui::TextElement* places = VelGui::toTextElement(mpWindowsLayer->element("catalog_max_txt"));
@@ -170,7 +172,7 @@ protected:
     std::unique_ptr<UiTest::BundledLayer> mpMainLayer;
     std::unique_ptr<Game::Interface> mpFace;
     PlayTest::RecordingWindows* mpDialogs = nullptr; ///< owned by the interface
-    CatalogWidget* catalog = nullptr;                 ///< owned by the main layer's widget manager
+    CatalogWidget* catalog = nullptr;                ///< owned by the main layer's widget manager
     Game::TileContentWidget* tileWindow = nullptr;
     Game::HomeWidget* home = nullptr;
     HeardCatalog listener;
@@ -245,8 +247,8 @@ TEST_F(CatalogWindows, ChoosingASectionOrAPageForgetsTheItemAndBrowsingBuysNothi
 
     open(nullptr, true);
     EXPECT_EQ(catalog->getState().getSection(), Game::TC_CORRAL) << "browsing starts on the corrals";
-    for (const char* tab : {"btn2_catcorr", "btn2_catfld", "btn2_catorch", "btn2_catpat", "btn2_catcoop",
-                            "btn2_capark", "btn2_catflow", "btn2_caprop", "btn2_cafood"})
+    for (const char* tab : {"btn2_catcorr", "btn2_catfld", "btn2_catorch", "btn2_catpat", "btn2_catcoop", "btn2_capark",
+                            "btn2_catflow", "btn2_caprop", "btn2_cafood"})
         EXPECT_TRUE(visible(tab)) << tab;
     const Game::ContentTypeInfo* animal = chooseFirst(any);
     ASSERT_NE(animal, nullptr);
@@ -358,8 +360,8 @@ TEST_F(CatalogWindows, TheHouseWindowBelowTheTopLevelOffersTheNextLevelOrSaysItL
     EXPECT_FALSE(visible("houseupg_txt7"));
     EXPECT_TRUE(visible("houseupg_r2"));
     EXPECT_EQ(text("houseupg_r2_val3"), std::to_string(figures.getUpgradePrice()));
-    EXPECT_EQ(text("houseupg_r2_txt"),
-              TextUtils::translateWithValues("win/houseupg/next", {{"$X", std::to_string(figures.getNextLevel() + 1)}}));
+    EXPECT_EQ(text("houseupg_r2_txt"), TextUtils::translateWithValues(
+                                           "win/houseupg/next", {{"$X", std::to_string(figures.getNextLevel() + 1)}}));
     click(home, Game::HomeWidget::HB_Close);
     EXPECT_FALSE(home->isShown());
 

@@ -26,12 +26,9 @@ TEST(CookingTexts, TheTimeLeftIsToldInWholeMinutesRoundedToTheNearest)
         const char* indicator;
     };
     const Case cases[] = {
-        {1.5f, "Ready in: 1h 30m", "1:30"},
-        {0.05f, "Ready in: 3m", "0:03"},
-        {0.0f, "Ready in: 0m", "0:00"},
-        {1.0f / 60.0f * 59.6f, "Ready in: 1h 0m", "1:00"},
-        {2.25f, "Ready in: 2h 15m", "2:15"},
-        {12.0f + 7.0f / 60.0f, "Ready in: 12h 7m", "12:07"},
+        {1.5f, "Ready in: 1h 30m", "1:30"},  {0.05f, "Ready in: 3m", "0:03"},
+        {0.0f, "Ready in: 0m", "0:00"},      {1.0f / 60.0f * 59.6f, "Ready in: 1h 0m", "1:00"},
+        {2.25f, "Ready in: 2h 15m", "2:15"}, {12.0f + 7.0f / 60.0f, "Ready in: 12h 7m", "12:07"},
     };
     for (const Case& c : cases)
     {

@@ -404,8 +404,7 @@ TEST_F(KitchenIndicator, WithACookInTheTimeLeftShowsAndOnceTheMealCooksByItselfT
     ASSERT_TRUE(kitchen->hasCook());
     play(2.0f);
     EXPECT_EQ(mainText("btn_indcook_txt1"), TextUtils::translate("win/cooking/progress/preparing/short"));
-    EXPECT_EQ(mainText("btn_indcook_txt2"),
-              Game::cookIndicatorTimeText(true, kitchen->getCookingTimeLeft()));
+    EXPECT_EQ(mainText("btn_indcook_txt2"), Game::cookIndicatorTimeText(true, kitchen->getCookingTimeLeft()));
     EXPECT_FALSE(shown("btn_indcook_pro"));
 
     for (int step = 0; step < 100000 && kitchen->getState() == Game::Kitchen::KS_PREPARING; ++step)

@@ -75,8 +75,10 @@ protected:
             for (int i = 1; i <= 5; ++i)
             {
                 const std::string name = kind + std::to_string(i);
-                panes += pane("Null", name, 64, 64, 0, 0, noticeAtlasData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
-                         pane("Picture", name + "_img", 40, 40, 0, 0, picture("interface_bubble_notice") + noticeAtlasData(""));
+                panes += pane("Null", name, 64, 64, 0, 0,
+                              noticeAtlasData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                         pane("Picture", name + "_img", 40, 40, 0, 0,
+                              picture("interface_bubble_notice") + noticeAtlasData(""));
                 std::string children = node(name + "_img");
                 if (std::string(kind) == "ind_bbla")
                 {

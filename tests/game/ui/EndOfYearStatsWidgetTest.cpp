@@ -74,8 +74,8 @@ protected:
     Game::ScenarioState& stateAfterAYear(bool completed)
     {
         const std::string length = completed ? "<length>1</length>" : "<length>3</length>";
-        Game::ScenarioState& state = makeState(
-            PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText), "<length>3</length>", length));
+        Game::ScenarioState& state =
+            makeState(PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText), "<length>3</length>", length));
         mFarm.value = 800;
         state.startSession();
         changeSeason();
@@ -103,10 +103,7 @@ protected:
     void click(int tag) { mpWidget->onControlClicked(mpWidget->findControl(tag)); }
 
     bool shown(const std::string& name) const { return mpLayer->element(name)->isVisible(); }
-    std::string text(const std::string& name) const
-    {
-        return VelGui::toTextElement(mpLayer->element(name))->getText();
-    }
+    std::string text(const std::string& name) const { return VelGui::toTextElement(mpLayer->element(name))->getText(); }
     /// 'N' in the negative colours, 'V' in the other values' colours, '?' in neither.
     char colour(const std::string& name) const
     {
@@ -148,8 +145,8 @@ TEST_F(EndOfYearStatsWidgetTest, TheYearsFiguresGoToTheirRowsInTheColoursOfTheir
         char colour;
     };
     const Case cases[] = {
-        {"yearend_r1_val1", "1250", ' '}, {"yearend_r1_val2", "250", 'V'}, {"yearend_r1_val3", "125%", ' '},
-        {"yearend_r2_val2", "-40", 'N'},  {"yearend_t1_val2", "+0", 'V'},  {"yearend_t3_val1", "950", 'V'},
+        {"yearend_r1_val1", "1250", ' '}, {"yearend_r1_val2", "250", 'V'},  {"yearend_r1_val3", "125%", ' '},
+        {"yearend_r2_val2", "-40", 'N'},  {"yearend_t1_val2", "+0", 'V'},   {"yearend_t3_val1", "950", 'V'},
         {"yearend_t3_val2", "-5", 'N'},   {"yearend_t2_val1", "-300", 'N'}, {"yearend_t5_val1", "800", ' '},
         {"yearend_t5_val2", "800", 'V'},  {"yearend_t4_val1", "5000", ' '},
     };
@@ -197,7 +194,8 @@ TEST_F(EndOfYearStatsWidgetTest, TheGradesPopUpOneAfterAnotherEachWithItsSound)
         EXPECT_TRUE(std::ifstream(OrvalenTest::dataDir() + "/sounds/" + sound).good()) << sound;
 
     open(stateAfterAYear(false));
-    EXPECT_EQ(VelGui::toPictureElement(mpLayer->element("yearend_g2_img"))->getPicture(), "interface_yearstats_grade_5");
+    EXPECT_EQ(VelGui::toPictureElement(mpLayer->element("yearend_g2_img"))->getPicture(),
+              "interface_yearstats_grade_5");
     std::vector<std::string> seen;
     for (int i = 0; i < 200; ++i)
     {

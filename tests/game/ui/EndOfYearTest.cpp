@@ -172,7 +172,11 @@ TEST_F(EndOfYearActivityTest, TheYearsFiguresByCategoryAndRowAndBadOnesAreRefuse
         {[&] { activity.getCostThisYearNumber(5); }, "getCostThisYearNumber"},
         {[&] { activity.getTotalThisYearNumber(3); }, "getTotalThisYearNumber"},
         {[&] { activity.getTotalChangeThisYearNumber(-1); }, "getTotalChangeThisYearNumber"},
-        {[&] { bool n; activity.getComparisonText(6, 0, n); }, "getComparisonText"},
+        {[&] {
+             bool n;
+             activity.getComparisonText(6, 0, n);
+         },
+         "getComparisonText"},
     };
     for (const Bad& b : bad)
     {
@@ -201,9 +205,8 @@ TEST_F(EndOfYearActivityTest, ComparisonLinesTakeTheGroupsInTheWindowsOrder)
         bool negative;
     };
     const Case cases[] = {
-        {0, 0, "-2", true}, {0, 1, "0%", false},   {1, 1, "---", false}, {2, 0, "0", false},
-        {3, 1, "150%", false}, {4, 0, "3", false}, {4, 1, "250%", false}, {5, 0, "2", false},
-        {5, 1, "200%", false}, {2, 2, "", false},
+        {0, 0, "-2", true}, {0, 1, "0%", false},   {1, 1, "---", false}, {2, 0, "0", false},    {3, 1, "150%", false},
+        {4, 0, "3", false}, {4, 1, "250%", false}, {5, 0, "2", false},   {5, 1, "200%", false}, {2, 2, "", false},
     };
     for (const Case& c : cases)
     {
@@ -215,8 +218,8 @@ TEST_F(EndOfYearActivityTest, ComparisonLinesTakeTheGroupsInTheWindowsOrder)
 
 TEST_F(EndOfYearActivityTest, TheFarmValueGradesAndLeaving)
 {
-    Game::ScenarioState& state = makeState(PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText),
-                                                            "<length>3</length>", "<length>1</length>"));
+    Game::ScenarioState& state = makeState(
+        PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText), "<length>3</length>", "<length>1</length>"));
     Game::EndOfYearActivity activity(&state, &year, &comparison, &mInput);
     EXPECT_ASSERTION(activity.getValuation(), "size > 0");
     EXPECT_ASSERTION(activity.getValuationChange(), "size > 0");

@@ -1,7 +1,7 @@
 #include "game/content/FlowerBedManager.h"
 #include "game/design/RuleTables.h"
-#include "game/play/Farm.h"
 #include "game/play/DialogListener.h"
+#include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"

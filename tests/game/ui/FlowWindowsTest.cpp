@@ -117,8 +117,8 @@ protected:
     {
         return addWindow<ScenarioCompleteWidget>(
             "scensucc", {"btnt_scenend4", "btnt_scenend3"},
-            {"scensucc_txt14", "scensucc_txt17", "scensucc_txt18", "scensucc_txt26", "scensucc_txt27",
-             "scensucc_g4_tx", "scensucc_g5_tx", "scensucc_g6_tx", "btnt_scenend3_tx", "btnt_scenend4_tx"},
+            {"scensucc_txt14", "scensucc_txt17", "scensucc_txt18", "scensucc_txt26", "scensucc_txt27", "scensucc_g4_tx",
+             "scensucc_g5_tx", "scensucc_g6_tx", "btnt_scenend3_tx", "btnt_scenend4_tx"},
             {"scensucc_g4_img", "scensucc_g5_img", "scensucc_g6_img", "scensucc_img22"});
     }
 
@@ -186,8 +186,8 @@ TEST_F(FlowWindowsTest, AMessageThenAQuestionEachShowTheirButtonsAndAnswer)
         SCOPED_TRACE(c.clicked);
         answers.results.clear();
         dialog->open(new DialogActivity(c.mode, "Sure?", &answers), true);
-        EXPECT_EQ(static_cast<VelGui::TextElement*>(
-                      dialog->getRootElement()->findChild("dlg_simple_txt", true, false))->getText(),
+        EXPECT_EQ(static_cast<VelGui::TextElement*>(dialog->getRootElement()->findChild("dlg_simple_txt", true, false))
+                      ->getText(),
                   "Sure?");
         EXPECT_EQ(usable(dialog, DialogListener::DR_YES), c.yesNo);
         EXPECT_EQ(usable(dialog, DialogListener::DR_NO), c.yesNo);
@@ -202,8 +202,8 @@ TEST_F(FlowWindowsTest, AMessageQuotingAFaultShowsItsBytesAsText)
 {
     // What a fault says comes from outside: a file's name may hold terminal escapes or broken bytes.
     DialogWidget* dialog = addDialog();
-    dialog->open(new DialogActivity(DialogActivity::DM_MESSAGE, "Not read (/tmp/\x1b[2Jx\xff.db).\nTry again.", nullptr),
-                 true);
+    dialog->open(
+        new DialogActivity(DialogActivity::DM_MESSAGE, "Not read (/tmp/\x1b[2Jx\xff.db).\nTry again.", nullptr), true);
     EXPECT_EQ(static_cast<VelGui::TextElement*>(dialog->getRootElement()->findChild("dlg_simple_txt", true, false))
                   ->getText(),
               "Not read (/tmp/[2Jx.db).\nTry again.");
@@ -256,8 +256,7 @@ TEST_F(FlowWindowsTest, TheInGameMenuLeavesOnlyAfterTheUnsavedQuestionIsAnswered
         EXPECT_TRUE(usable(menu, IngameMenuWidget::T_RETURN));
         click(menu, IngameMenuWidget::T_EXIT);
         ASSERT_TRUE(dialog->isShown());
-        EXPECT_EQ(dialog->getActivitySecure<DialogActivity>()->getText(),
-                  translate(mLanguage, "dialog/unsaved"));
+        EXPECT_EQ(dialog->getActivitySecure<DialogActivity>()->getText(), translate(mLanguage, "dialog/unsaved"));
         // The question takes the menu's place: the menu's larger plate would show above and below it.
         EXPECT_FALSE(menu->isShown());
         EXPECT_FALSE(menu->isModal());
@@ -280,8 +279,8 @@ TEST_F(FlowWindowsTest, TheInGameMenuLeavesOnlyAfterTheUnsavedQuestionIsAnswered
 
 TEST_F(FlowWindowsTest, AFailedScenarioTellsWhyAndReloadsOrRestartsIt)
 {
-    auto* window = addWindow<ScenarioFailWidget>(
-        "scenfail", {"btnt_sfailcls", "btnt_sfailres"}, {"scenfail_txt1", "scenfail_txt3"});
+    auto* window = addWindow<ScenarioFailWidget>("scenfail", {"btnt_sfailcls", "btnt_sfailres"},
+                                                 {"scenfail_txt1", "scenfail_txt3"});
     struct Case
     {
         const char* what;
@@ -374,8 +373,8 @@ TEST_F(FlowWindowsTest, ACompletionTheProfilesCouldNotRecordIsSaidAndTriedAgainU
     const auto record = [&] {
         return std::vector<std::string>{element("scensucc_txt27")->isVisible() ? text("scensucc_txt27") : "",
                                         element("scensucc_g4_img")->isVisible() ? "grades" : "",
-                                        element("scensucc_g5_tx")->isVisible() ? "names" : "",
-                                        text("btnt_scenend3_tx"), text("btnt_scenend4_tx")};
+                                        element("scensucc_g5_tx")->isVisible() ? "names" : "", text("btnt_scenend3_tx"),
+                                        text("btnt_scenend4_tx")};
     };
     const std::vector<std::string> unrecorded = {translate(mLanguage, "win/scenariocomplete/unrecorded"), "", "",
                                                  translate(mLanguage, "win/yearend/exit"),

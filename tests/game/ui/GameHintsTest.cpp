@@ -22,9 +22,9 @@
 #include "gui/Element.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
+#include "tests/game/entity/EntityFixture.h"
 #include "tests/game/ui/CatalogFarm.h"
 #include "tests/game/ui/HudLayout.h"
-#include "tests/game/entity/EntityFixture.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -123,7 +123,7 @@ TEST_F(GameHints, EffectsListTheEnvironmentFatigueHungerStarvingAndMoraleModifie
     {
         const char* name;
         int environment;
-        int fatigue;        ///< level
+        int fatigue; ///< level
         int hunger;
         int hungrySeasons;
         bool modifiers;
@@ -143,7 +143,12 @@ TEST_F(GameHints, EffectsListTheEnvironmentFatigueHungerStarvingAndMoraleModifie
           {"Went hungry", -1},
           {"A tasty meal", 2},
           {"A decent meal", -1}}},
-        {"a poor environment is not listed", -2, 6, 6, 3, false,
+        {"a poor environment is not listed",
+         -2,
+         6,
+         6,
+         3,
+         false,
          {{"Exhausted", -3}, {"Very hungry", -3}, {"Starving", -2}}},
     };
     for (const auto& c : cases)
@@ -195,7 +200,7 @@ std::string rootPane(const std::string& name)
 }
 std::string textPane(const std::string& name)
 {
-    return pane("TextBox", name, 100, 20);  // no font: the texts are read back, not drawn
+    return pane("TextBox", name, 100, 20); // no font: the texts are read back, not drawn
 }
 std::string iconPane(const std::string& name)
 {
@@ -204,7 +209,7 @@ std::string iconPane(const std::string& name)
 
 /// The tile-content family's nine icons, row by row, then its bar and the bar's frame.
 const std::vector<std::string> kFamilyIcons = {
-    "con_tchint_top1", "con_tchint_top2", "con_tchint_top3", "con_tchint_cen1", "con_tchint_cen2", "con_tchint_cen3",
+    "con_tchint_top1", "con_tchint_top2", "con_tchint_top3", "con_tchint_cen1",  "con_tchint_cen2", "con_tchint_cen3",
     "con_tchint_bot1", "con_tchint_bot2", "con_tchint_bot3", "con_tcinfo_botp1", "con_tcinfo_botp2"};
 
 /// A provider of the effects as given.
@@ -248,8 +253,7 @@ protected:
 
     /// The bubble bound to its root in a layout of its elements; owned by the platform's hint manager.
     template <class Bubble>
-    Bubble* bind(const std::string& root, const std::vector<std::string>& texts,
-                 const std::vector<std::string>& icons)
+    Bubble* bind(const std::string& root, const std::vector<std::string>& texts, const std::vector<std::string>& icons)
     {
         std::string panes = rootPane(root);
         std::string children;
@@ -396,8 +400,8 @@ TEST_F(GameHintBubbles, TheLandsFitnessShowsThreeLevelIconsPerKind)
     };
     for (const auto& column : columns)
         for (int row = 1; row <= 3; ++row)
-            EXPECT_EQ(VelGui::toPictureElement(element(bubble, std::string("con_fieldset_") + column.column +
-                                                                   std::to_string(row)))
+            EXPECT_EQ(VelGui::toPictureElement(
+                          element(bubble, std::string("con_fieldset_") + column.column + std::to_string(row)))
                           ->getPicture(),
                       column.pictures[row - 1])
                 << column.column << row;
@@ -595,7 +599,7 @@ TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnly
     {
         const char* name;
         const char* item;
-        int capacity;    ///< 0: no fitness shown
+        int capacity; ///< 0: no fitness shown
         int fitness;
         float yield;
         bool quality;
@@ -605,13 +609,35 @@ TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnly
         const char* percent;
     } cases[] = {
         {"bare land", "", 0, 0, 0.0f, false, {"", "", ""}, false, 0.0f, ""},
-        {"just sown", "wheat", 5, 3, 0.0f, true,
-         {"interface_icon_fsquality_1", "interface_icon_fsquality_2", "interface_icon_fsquality_5"}, true, 0.0f, "0%"},
-        {"ripe", "wheat", 6, 6, 1.0f, true,
-         {"interface_icon_fsquality_1", "interface_icon_fsquality_1", "interface_icon_fsquality_1"}, true, 1.0f,
+        {"just sown",
+         "wheat",
+         5,
+         3,
+         0.0f,
+         true,
+         {"interface_icon_fsquality_1", "interface_icon_fsquality_2", "interface_icon_fsquality_5"},
+         true,
+         0.0f,
+         "0%"},
+        {"ripe",
+         "wheat",
+         6,
+         6,
+         1.0f,
+         true,
+         {"interface_icon_fsquality_1", "interface_icon_fsquality_1", "interface_icon_fsquality_1"},
+         true,
+         1.0f,
          "100%"},
-        {"a bumper crop", "barley", 2, 1, 1.3f, true,
-         {"interface_icon_fsquality_2", "interface_icon_fsquality_6", "interface_icon_fsquality_6"}, true, 1.0f,
+        {"a bumper crop",
+         "barley",
+         2,
+         1,
+         1.3f,
+         true,
+         {"interface_icon_fsquality_2", "interface_icon_fsquality_6", "interface_icon_fsquality_6"},
+         true,
+         1.0f,
          "130%"},
     };
     for (const auto& c : cases)

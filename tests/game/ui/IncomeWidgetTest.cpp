@@ -1,7 +1,7 @@
 #include "game/ui/IncomeWidgetImpl.h"
 
-#include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/OgLayer.h"
 #include "gui/RlytBuilder.h"
@@ -9,9 +9,9 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

@@ -96,7 +96,8 @@ protected:
     Game::Workplace* workplaceWithJob() const
     {
         for (Game::Workplace* place : work->getWorkplaces())
-            if (place->getJob() && place->getJobIcon() && !place->isFull() && place->getJob()->getWorkType() != Game::W_EAT)
+            if (place->getJob() && place->getJobIcon() && !place->isFull() &&
+                place->getJob()->getWorkType() != Game::W_EAT)
                 return place;
         return nullptr;
     }
@@ -337,8 +338,8 @@ TEST_F(InfoActivities, TheJobWindowTextsFollowTheJobsWorkTypeRow)
     if (info.hasCriticalEffect())
     {
         EXPECT_EQ(info.getCriticalCaptionText(), "");
-        EXPECT_EQ(info.getCriticalText(), TextUtils::translate("win/jobinfo/critical/" +
-                                                               GameEnums::contentEffectTypeName(row.contentEffect)));
+        EXPECT_EQ(info.getCriticalText(),
+                  TextUtils::translate("win/jobinfo/critical/" + GameEnums::contentEffectTypeName(row.contentEffect)));
     }
     else
     {
@@ -364,8 +365,8 @@ TEST_F(InfoActivities, TheSkillLineNamesTheSkillOrSaysNoneIsNeeded)
     const Case cases[] = {
         {Game::W_EAT, TextUtils::translate("win/jobinfo/skill/none")},
         {place->getJob()->getWorkType(),
-         TextUtils::translateWithValues("win/jobinfo/skill",
-                                        {{"$SKILL", TextUtils::translate("skill/" + GameEnums::skillTypeName(skill))}})},
+         TextUtils::translateWithValues(
+             "win/jobinfo/skill", {{"$SKILL", TextUtils::translate("skill/" + GameEnums::skillTypeName(skill))}})},
     };
     for (const Case& c : cases)
     {

@@ -25,9 +25,9 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <gtest/gtest.h>
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -71,8 +71,8 @@ public:
     }
     void onDeactivate() override
     {
-        record("deactivate" + (getDeactivateParam() ? " next " + std::to_string(getDeactivateParam()->mNextTool)
-                                                    : std::string()));
+        record("deactivate" +
+               (getDeactivateParam() ? " next " + std::to_string(getDeactivateParam()->mNextTool) : std::string()));
     }
 
     std::string name(ActiveEntity* entity) const
@@ -136,7 +136,11 @@ class PickTarget : public EntityTest::TestEntity
 {
 public:
     explicit PickTarget(int kind) : mKind(kind) {}
-    bool intersects(const Ogre::Ray&) override { ++tested; return hit; }
+    bool intersects(const Ogre::Ray&) override
+    {
+        ++tested;
+        return hit;
+    }
     bool isPickable() override { return pickable; }
     int getBindingId() override { return mKind; }
     const std::string* getTextHint() override { return hint.empty() ? nullptr : &hint; }
@@ -222,7 +226,13 @@ protected:
 
 TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToAnInfoWindowThenToTheMenu)
 {
-    enum Modal { NO_MODAL, CLOSABLE, NOT_CLOSABLE, INFO_WINDOW };
+    enum Modal
+    {
+        NO_MODAL,
+        CLOSABLE,
+        NOT_CLOSABLE,
+        INFO_WINDOW
+    };
     struct Case
     {
         const char* name;
@@ -414,7 +424,8 @@ TEST_F(InterfaceTest, ASwitchToAToolTheGameDoesNotHaveLeavesTheActiveToolInCharg
     log.clear();
     bool activateGone = false;
     bool deactivateGone = false;
-    ui->setToolMode(TM_FLOWER, 0, new WatchedActivate(2, activateGone), new WatchedDeactivate(TM_FLOWER, deactivateGone));
+    ui->setToolMode(TM_FLOWER, 0, new WatchedActivate(2, activateGone),
+                    new WatchedDeactivate(TM_FLOWER, deactivateGone));
     EXPECT_EQ(ui->getActiveToolType(), TM_MANAGER);
     EXPECT_TRUE(log.empty()) << "the manager tool is neither deactivated nor activated again";
     EXPECT_TRUE(activateGone);
@@ -527,8 +538,8 @@ TEST_F(InterfaceTest, TheToolHearsEveryEnterButOnlyTheLastLeave)
     horse.hit = false;
     ui->update(0.04f);
     EXPECT_FALSE(horse.isHighlighted());
-    EXPECT_EQ(log, (std::vector<std::string>{"TM_MANAGER enter cow", "TM_MANAGER enter horse",
-                                             "TM_MANAGER leave horse"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"TM_MANAGER enter cow", "TM_MANAGER enter horse", "TM_MANAGER leave horse"}));
 
     // While a modal window is up the hover stands.
     horse.hit = true;
@@ -555,11 +566,11 @@ TEST_F(InterfaceTest, AnEntityDeletedWhileItsHintWaitsForItsDelayTakesTheHintAlo
     layer->setAtlases({kAtlas});
     VelGui::RlytBuilder builder(gui.get(), nullptr);
     builder.setLayer(layer);
-    builder.build(VelGui::parseLayout(layout(pane("Picture", "con_action", 200, 100, 0, 0,
-                                                  picture("bubble") + userData(anim("a_show", "0 10 1") +
-                                                                               anim("a_hide", "10 20 1"))),
-                                             node("con_action")),
-                                      "hint.ui"),
+    builder.build(VelGui::parseLayout(
+                      layout(pane("Picture", "con_action", 200, 100, 0, 0,
+                                  picture("bubble") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))),
+                             node("con_action")),
+                      "hint.ui"),
                   "hint.ui");
     StandingTextBubble* bubble = new StandingTextBubble();
     bubble->setRootElement(layer->getRoot()->findChild("con_action", true, false));
@@ -586,13 +597,13 @@ TEST_F(InterfaceTest, ClearingTheWorldAnchorsLetsTheTalkBubblesGoFirst)
     layer->setAtlases({kAtlas});
     VelGui::RlytBuilder builder(gui.get(), nullptr);
     builder.setLayer(layer);
-    builder.build(VelGui::parseLayout(layout(pane("Null", "ind_bbl1", 200, 80, 0, 0,
-                                                  userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
-                                                 pane("Picture", "ind_bbl1_img", 200, 80, 0, 0,
-                                                      picture("bubble") + userData("")) +
-                                                 pane("TextBox", "ind_bbl1_txt", 180, 40),
-                                             node("ind_bbl1", node("ind_bbl1_img") + node("ind_bbl1_txt"))),
-                                      "talk.ui"),
+    builder.build(VelGui::parseLayout(
+                      layout(pane("Null", "ind_bbl1", 200, 80, 0, 0,
+                                  userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                                 pane("Picture", "ind_bbl1_img", 200, 80, 0, 0, picture("bubble") + userData("")) +
+                                 pane("TextBox", "ind_bbl1_txt", 180, 40),
+                             node("ind_bbl1", node("ind_bbl1_img") + node("ind_bbl1_txt"))),
+                      "talk.ui"),
                   "talk.ui");
     TalkBubbleWidget* bubble = new TalkBubbleWidget(ui->getWorldGuiRegistry(), ui->getTalkBubblePool(), 1);
     bubble->setRootElement(layer->getRoot()->findChild("ind_bbl1", true, false));
@@ -631,16 +642,15 @@ TEST_F(InterfaceTest, TheBubblesKeepClearOfTheHudsPanelsThatAreShown)
     builder.setLayer(layer);
     // The flower tool's panel shows its pack's name on a plate above itself: the "next bed" hint once lay
     // over it.
-    builder.build(VelGui::parseLayout(layout(pane("Null", "pnl_time", 200, 180, 300, 210) +
-                                                 pane("Null", "pnl_mainicons", 400, 100, 0, -250) +
-                                                 pane("Null", "ind_cook", 150, 180, 300, -200) +
-                                                 pane("Null", "con_window", 300, 300, 0, 0) +
-                                                 pane("Null", "pnl_flowicons1", 600, 80, 0, -400) +
-                                                 pane("Null", "fm_hint", 100, 40, 200, 70),
-                                             node("pnl_time") + node("pnl_mainicons") + node("ind_cook") +
-                                                 node("con_window") + node("pnl_flowicons1", node("fm_hint"))),
-                                      "hud.ui"),
-                  "hud.ui");
+    builder.build(
+        VelGui::parseLayout(
+            layout(pane("Null", "pnl_time", 200, 180, 300, 210) + pane("Null", "pnl_mainicons", 400, 100, 0, -250) +
+                       pane("Null", "ind_cook", 150, 180, 300, -200) + pane("Null", "con_window", 300, 300, 0, 0) +
+                       pane("Null", "pnl_flowicons1", 600, 80, 0, -400) + pane("Null", "fm_hint", 100, 40, 200, 70),
+                   node("pnl_time") + node("pnl_mainicons") + node("ind_cook") + node("con_window") +
+                       node("pnl_flowicons1", node("fm_hint"))),
+            "hud.ui"),
+        "hud.ui");
     layer->getRoot()->findChild("ind_cook", false, false)->setVisible(false);
     ui->update(0.04f);
 
@@ -650,10 +660,8 @@ TEST_F(InterfaceTest, TheBubblesKeepClearOfTheHudsPanelsThatAreShown)
             out.push_back({panel.left, panel.right, panel.bottom, panel.top});
         return out;
     };
-    const std::vector<std::vector<float>> shown = {{200, 400, 120, 300},
-                                                   {-200, 200, -300, -200},
-                                                   {-300, 300, -440, -360},
-                                                   {150, 250, -350, -310}};
+    const std::vector<std::vector<float>> shown = {
+        {200, 400, 120, 300}, {-200, 200, -300, -200}, {-300, 300, -440, -360}, {150, 250, -350, -310}};
     EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), shown);
     EXPECT_EQ(described(gui->getHintManager().getKeepClear()), shown);
 

@@ -90,8 +90,9 @@ public:
         const auto* place = dynamic_cast<Game::ActivateToolPlaceParam*>(activate);
         std::string line = std::to_string(type) + " " + std::to_string(argument);
         if (place)
-            line += " place " + std::to_string(place->mValue) + " " + std::to_string(static_cast<int>(place->mPosition.x)) +
-                    "," + std::to_string(static_cast<int>(place->mPosition.y));
+            line += " place " + std::to_string(place->mValue) + " " +
+                    std::to_string(static_cast<int>(place->mPosition.x)) + "," +
+                    std::to_string(static_cast<int>(place->mPosition.y));
         switches.push_back(line);
         delete activate;
         delete deactivate;
@@ -107,9 +108,9 @@ TEST_F(JobLogActivityTest, FinishedWorkIsLoggedAgedClearedBySeasonAndLeavesTheHu
         activity.addJobLogListener(&log);
         mHub.fireJobFinished(nullptr, Game::W_HARVEST_BUSH, Ogre::Vector2(5, 6));
         ASSERT_EQ(log.told.size(), 1u);
-        EXPECT_EQ(texts(log.told.back()), (std::vector<std::string>{"0 Finished: " +
-                                                                      TextUtils::translate("job/W_HARVEST_BUSH") +
-                                                                      " interface_goalsalert"}));
+        EXPECT_EQ(texts(log.told.back()),
+                  (std::vector<std::string>{"0 Finished: " + TextUtils::translate("job/W_HARVEST_BUSH") +
+                                            " interface_goalsalert"}));
         EXPECT_NE(TextUtils::translate("job/W_HARVEST_BUSH"), "job/W_HARVEST_BUSH");
 
         mHub.updateAnimables(31.0f);

@@ -138,10 +138,10 @@ struct PlacedPane
     const VelGui::PaneDesc* desc = nullptr;
     Rect box;
     Ogre::Vector2 scale = Ogre::Vector2::UNIT_SCALE;
-    std::string window; ///< the topmost picture it hangs from (the window's frame), or empty
-    std::string control; ///< the nearest picture it hangs from (the button or plate it labels), or empty
+    std::string window;                 ///< the topmost picture it hangs from (the window's frame), or empty
+    std::string control;                ///< the nearest picture it hangs from (the button or plate it labels), or empty
     std::vector<std::string> ancestors; ///< from the layer's root down, without the pane itself
-    int order = 0; ///< its place in the layer's drawing order: later ones draw over earlier ones
+    int order = 0;                      ///< its place in the layer's drawing order: later ones draw over earlier ones
 
     bool isControl() const
     {
@@ -314,16 +314,22 @@ struct Rim
 };
 
 /// How much of each frame picture its rim takes, as the asset generator paints it; texts keep inside it.
-const std::map<std::string, Rim> kFrameRims = {
-    {"interface_window_panel", {0.05f, 0.05f}}, {"interface_infowindow_panel", {0.06f, 0.06f}},
-    {"interface_catalog_panel", {0.06f, 0.06f}}, {"menu_dialog", {0.06f, 0.06f}},
-    {"menu_bubble", {0.06f, 0.06f}},            {"menu_panel", {0.06f, 0.06f}},
-    {"menu_bar", {0.06f, 0.06f}},               {"menu_field", {0.06f, 0.06f}},
-    {"menu_media", {0.06f, 0.06f}},
-    {"interface_bubble_hint", {0.05f, 0.05f}},  {"interface_bubble_talk", {0.05f, 0.05f}},
-    {"interface_catalog_tab", {0.1f, 0.1f}},    {"interface_morbon_bg1", {0.06f, 0.06f}},
-    {"interface_morbon_bg2", {0.06f, 0.06f}},   {"interface_hud_button", {0.06f, 0.06f}},
-    {"interface_hud_plate", {0.05f, 0.08f}}};
+const std::map<std::string, Rim> kFrameRims = {{"interface_window_panel", {0.05f, 0.05f}},
+                                               {"interface_infowindow_panel", {0.06f, 0.06f}},
+                                               {"interface_catalog_panel", {0.06f, 0.06f}},
+                                               {"menu_dialog", {0.06f, 0.06f}},
+                                               {"menu_bubble", {0.06f, 0.06f}},
+                                               {"menu_panel", {0.06f, 0.06f}},
+                                               {"menu_bar", {0.06f, 0.06f}},
+                                               {"menu_field", {0.06f, 0.06f}},
+                                               {"menu_media", {0.06f, 0.06f}},
+                                               {"interface_bubble_hint", {0.05f, 0.05f}},
+                                               {"interface_bubble_talk", {0.05f, 0.05f}},
+                                               {"interface_catalog_tab", {0.1f, 0.1f}},
+                                               {"interface_morbon_bg1", {0.06f, 0.06f}},
+                                               {"interface_morbon_bg2", {0.06f, 0.06f}},
+                                               {"interface_hud_button", {0.06f, 0.06f}},
+                                               {"interface_hud_plate", {0.05f, 0.08f}}};
 
 /** How far a text's glyphs and a control keep from the inside of their frame's rim, in layer units: a
     figure against the rim reads as part of it. */
@@ -403,8 +409,7 @@ const std::vector<std::string> kRangeLines = {
 const std::vector<std::string> kRecipes = {"content/bread",     "content/porridge",     "content/vegetable_soup",
                                            "content/omelette",  "content/herb_tea",     "content/fish_stew",
                                            "content/apple_pie", "content/roast_chicken"};
-const std::vector<std::string> kRecipeInfos = []
-{
+const std::vector<std::string> kRecipeInfos = [] {
     std::vector<std::string> infos;
     for (const std::string& recipe : kRecipes)
         infos.push_back(recipe + "/info");
@@ -431,7 +436,8 @@ const FilledText kFilledTexts[] = {
     {"interface_windows", "btnt_scenend3_tx", {"win/scenariocomplete/finish", "win/yearend/exit"}},
     {"interface_windows", "btnt_scenend4_tx", {"dialog/continue", "win/yearend/retry"}},
     // What the year's window says over its buttons: the year saved, not saved at all, or not saved this time.
-    {"interface_windows", "yearend_txt24",
+    {"interface_windows",
+     "yearend_txt24",
      {"win/yearend/exittext", "win/yearend/exittext/nosave", "win/yearend/savefailed"}},
     {"interface_windows",
      "cooking_txt1",
@@ -548,17 +554,19 @@ const FilledText kFilledTexts[] = {
     // The hints over a content (a field or patch without a crop says that every spring clears it, a weedy
     // patch that its weeding comes first, a part-sown one how much was sown) and a worker's morale with
     // nothing at work on it.
-    {"interface_main", "con_tchint_txt",
+    {"interface_main",
+     "con_tchint_txt",
      {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop", "#plan/TC_PATCH \\n hint/weedfirst",
       "#content/wheat \\n hint/sown/TC_FIELD", "#content/pumpkin \\n hint/sown/TC_PATCH",
-       "#plan/TC_COOP \\n hint/coop/waiteggs", "#plan/TC_COOP \\n hint/coop/waitfeed"}},
+      "#plan/TC_COOP \\n hint/coop/waiteggs", "#plan/TC_COOP \\n hint/coop/waitfeed"}},
     {"interface_main", "con_thought_txt1", {"hint/morale/*"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main",
      "btn_indcook_txt1",
      {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "win/cooking/progress/nocooks"}},
     {"interface_main", "btn_indcook_txt2", {"#8:88", "#?"}},
-    {"interface_main", "ind_work_val_00",
+    {"interface_main",
+     "ind_work_val_00",
      {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP", "common/job/weeded/crop"}},
     // The job window: the job's name, its skill, its weight and what it does done in time.
     {"interface_main", "con_jobinfo_txt1", {"job/*"}},
@@ -721,7 +729,8 @@ protected:
         return filled(out);
     }
     /// The text as shown, its placeholders replaced by the values given and the others filled.
-    static std::string withValues(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values)
+    static std::string withValues(const std::string& key,
+                                  const std::vector<std::pair<std::string, std::string>>& values)
     {
         if (values.empty())
             return shown(key);
@@ -759,7 +768,8 @@ protected:
             return {text};
         std::string file;
         std::string problem;
-        EXPECT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/scripts/game/language.tmx", file, problem)) << problem;
+        EXPECT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/scripts/game/language.tmx", file, problem))
+            << problem;
         const std::string mark = "tuid=\"" + text.substr(0, text.size() - 1);
         std::vector<std::string> keys;
         for (std::size_t at = file.find(mark); at != std::string::npos; at = file.find(mark, at + 1))
@@ -799,8 +809,8 @@ protected:
                 for (const std::string& key : expanded(text))
                 {
                     if (params.empty())
-                        texts.push_back(
-                            {&it->second, drawnText(it->second, withValues(key, filled.values), *sFont, filled.outside)});
+                        texts.push_back({&it->second, drawnText(it->second, withValues(key, filled.values), *sFont,
+                                                                filled.outside)});
                     for (const std::string& param : params)
                         texts.push_back(
                             {&it->second, drawnText(it->second, withParam(key, param), *sFont, filled.outside)});
@@ -929,8 +939,8 @@ TEST_P(LayoutFit, TheDamagedSavesMessageShowsTheFilesNameWhole)
         for (unsigned int code : codes)
             if (!VelGui::isLineBreak(code))
                 read.push_back(code);
-        EXPECT_NE(VelGui::encodeUtf8(read).find(file), std::string::npos)
-            << name << " shows:\n" << VelGui::encodeUtf8(codes);
+        EXPECT_NE(VelGui::encodeUtf8(read).find(file), std::string::npos) << name << " shows:\n"
+                                                                          << VelGui::encodeUtf8(codes);
     }
 }
 
@@ -959,9 +969,8 @@ TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
             EXPECT_TRUE(forText(plate).contains(drawn, 0.5f, 0.0f))
                 << "\"" << line << "\" draws at " << drawn.str() << " over the rim of row " << number << " "
                 << forText(plate).str();
-            EXPECT_FALSE(icon.box.overlaps(drawn))
-                << "\"" << line << "\" draws at " << drawn.str() << " over the icon of row " << number << " "
-                << icon.box.str();
+            EXPECT_FALSE(icon.box.overlaps(drawn)) << "\"" << line << "\" draws at " << drawn.str()
+                                                   << " over the icon of row " << number << " " << icon.box.str();
         }
     }
 }
@@ -1072,8 +1081,8 @@ TEST_P(LayoutFit, NoPictureDrawsOverAText)
             {
                 const PlacedPane& picture = entry.second;
                 if (picture.desc->kind != "Picture" || picture.order < pane.order || picture.window != pane.window ||
-                    pane.hangsFrom(picture.desc->name) || alternatives(pane, picture) || kCovers.count(picture.desc->name) ||
-                    kKnownOverlaps.count({picture.desc->name, pane.desc->name}))
+                    pane.hangsFrom(picture.desc->name) || alternatives(pane, picture) ||
+                    kCovers.count(picture.desc->name) || kKnownOverlaps.count({picture.desc->name, pane.desc->name}))
                     continue;
                 EXPECT_FALSE(picture.box.overlaps(drawn))
                     << name << ": \"" << picture.desc->name << "\" " << picture.box.str() << " draws over \""
@@ -1092,7 +1101,8 @@ TEST_P(LayoutFit, TheGoalsProgressBarsLieOnTheWindowsFace)
     {
         const std::string name = "con_goal" + std::to_string(goal) + "_prog";
         const PlacedPane& bar = layout.panes.at(name);
-        EXPECT_TRUE(face.contains(bar.box, 0.0f, 0.0f)) << name << " " << bar.box.str() << " on the rim of " << face.str();
+        EXPECT_TRUE(face.contains(bar.box, 0.0f, 0.0f))
+            << name << " " << bar.box.str() << " on the rim of " << face.str();
     }
 }
 
@@ -1143,10 +1153,12 @@ TEST_P(LayoutFit, EachGoalRewardShowsItsIconJustLeftOfItsNumber)
             {
                 const PlacedPane& picture = entry.second;
                 if (picture.desc->kind == "Picture" && picture.hangsFrom(row) && picture.box.right <= number.box.left &&
-                    picture.box.right >= number.box.left - 12.0f && picture.box.bottom <= middle && picture.box.top >= middle)
+                    picture.box.right >= number.box.left - 12.0f && picture.box.bottom <= middle &&
+                    picture.box.top >= middle)
                     beside.push_back(picture.desc->texture);
             }
-            EXPECT_EQ(beside, std::vector<std::string>{reward.icon}) << row << "_" << reward.text << " " << number.box.str();
+            EXPECT_EQ(beside, std::vector<std::string>{reward.icon})
+                << row << "_" << reward.text << " " << number.box.str();
         }
 }
 
@@ -1171,14 +1183,15 @@ TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
             const bool face = a.box.left <= whole.left && a.box.right >= whole.right && a.box.bottom <= whole.bottom &&
                               a.box.top >= whole.top;
             EXPECT_TRUE(closes || face || frame.contains(a.box, 0.5f, 0.5f))
-                << name << ": \"" << a.desc->name << "\" " << a.box.str() << " out of \"" << a.window << "\" " << frame.str();
+                << name << ": \"" << a.desc->name << "\" " << a.box.str() << " out of \"" << a.window << "\" "
+                << frame.str();
             for (std::size_t j = i + 1; j < controls.size(); ++j)
             {
                 const PlacedPane& b = *controls[j];
                 if (a.window != b.window || alternatives(a, b))
                     continue;
-                EXPECT_FALSE(a.box.overlaps(b.box)) << name << ": \"" << a.desc->name << "\" " << a.box.str() << " and \""
-                                                   << b.desc->name << "\" " << b.box.str() << " overlap";
+                EXPECT_FALSE(a.box.overlaps(b.box)) << name << ": \"" << a.desc->name << "\" " << a.box.str()
+                                                    << " and \"" << b.desc->name << "\" " << b.box.str() << " overlap";
             }
         }
     }
@@ -1186,8 +1199,8 @@ TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
 
 /// The HUD's panels that stay open whatever the player selects: the status panel, the clock, the tool bar,
 /// the jobs panel, the idle workers' counter, the kitchen indicator and the tools' own panels.
-const char* const kHudPanels[] = {"ind_status",  "pnl_time", "pnl_mainicons", "ind_work",       "con_charidl",
-                                  "ind_cook",    "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
+const char* const kHudPanels[] = {"ind_status", "pnl_time",      "pnl_mainicons",  "ind_work",       "con_charidl",
+                                  "ind_cook",   "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
 
 /// How far a window's button keeps from the HUD's, so that the two are not read as one.
 const float kApartFromTheHud = 8.0f;

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,9 +196,9 @@ TEST_F(MainMenuActivityFixture, ReturningFromPlaySelectsTheScenariosCountryAndSc
         int offset;
         const char* logLine;
     } cases[] = {
-        {{4, true, false}, 1, 1, nullptr},  // the last of four: as far as the list goes
-        {{2, true, false}, 1, 1, nullptr},  // the second: shown at the top
-        {{1, false, false}, 1, 0, nullptr}, // not completed: the country only
+        {{4, true, false}, 1, 1, nullptr},   // the last of four: as far as the list goes
+        {{2, true, false}, 1, 1, nullptr},   // the second: shown at the top
+        {{1, false, false}, 1, 0, nullptr},  // not completed: the country only
         {{101, true, false}, 0, 0, nullptr}, // a sandbox farm changes nothing
         // A scenario of no country selects none, where it once failed an assertion.
         {{42, true, false}, 0, 0, "MainMenuActivity: Scenario 42 is in no country"},
@@ -270,7 +270,8 @@ TEST_F(MainMenuActivityFixture, AGreetingsKeyTheHeldProfilesCannotTakeNowGoesWit
     EXPECT_EQ(ann.getLiveKey(), "KEY-ANN");
     EXPECT_TRUE(keyed().empty());
     EXPECT_TRUE(logContains("[warning] class Game::MainMenuActivity: The online key waits for the profile's next "
-                            "write: " + mDbPath + ": database is locked"));
+                            "write: " +
+                            mDbPath + ": database is locked"));
 
     // The year-end save writes the profile's row, and the key with it.
     ann.startScenario(3);
@@ -488,7 +489,6 @@ TEST_F(MainMenuActivityFixture, ProfilesAreMadeChosenAndDeletedInTheirSlots)
     EXPECT_EQ(mHost.calls, std::vector<std::string>{"show side_profiles"});
 }
 
-
 TEST_F(MainMenuActivityFixture, ProfilesAnotherProgramHoldsKeepTheMenuAsItWasAndThePlayerIsTold)
 {
     Game::Language texts;
@@ -581,10 +581,7 @@ protected:
         MainMenuActivityFixture::TearDown();
     }
 
-    std::string label() const
-    {
-        return VelGui::toTextElement(mLayer->element("btn_itmprof_1_t"))->getText();
-    }
+    std::string label() const { return VelGui::toTextElement(mLayer->element("btn_itmprof_1_t"))->getText(); }
 
     Game::Language mTexts;
     std::unique_ptr<UiTest::BundledLayer> mLayer;

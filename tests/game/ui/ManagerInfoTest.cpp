@@ -66,8 +66,8 @@ TEST_F(ManagerInfo, TheFinanceWindowShowsNoDebtAsCashAndTheRateInWholePercent)
         state().setCash(c.first);
         EXPECT_EQ(finance.getCashText(), c.second) << c.first;
     }
-    const std::pair<float, const char*> rates[] = {{0.125f, "12%"}, {0.1f, "10%"}, {0.29f, "29%"}, {0.0f, "0%"},
-                                                   {1.0f, "100%"}};
+    const std::pair<float, const char*> rates[] = {
+        {0.125f, "12%"}, {0.1f, "10%"}, {0.29f, "29%"}, {0.0f, "0%"}, {1.0f, "100%"}};
     for (const auto& r : rates)
     {
         farm().getScenario().setInterestRate(r.first);
@@ -226,7 +226,8 @@ TEST_F(Goals, EachGoalReadsItsKindTitleIconAndRewards)
              {{"$PARAM", TextUtils::translateWithValues("win/goals/yearsleft", {{"$NUM", "2"}})}}),
          "interface_context_goalregular"},
         {"the trophy completed", &trophy,
-         TextUtils::translateWithValues("win/goals/G_TROPHY", {{"$PARAM", TextUtils::translate("win/goals/completed")}}),
+         TextUtils::translateWithValues("win/goals/G_TROPHY",
+                                        {{"$PARAM", TextUtils::translate("win/goals/completed")}}),
          "interface_context_goalregular_completed"},
         {"the regular goal", &regular, TextUtils::translate("win/goals/G_REGULAR"), "interface_context_goalregular"},
     };

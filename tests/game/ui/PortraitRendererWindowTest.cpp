@@ -43,9 +43,9 @@ struct FigureState
     bool hairAttached = false;
     bool operator==(const FigureState& other) const
     {
-        return position == other.position && orientation == other.orientation &&
-               animations == other.animations && materials == other.materials &&
-               queueGroups == other.queueGroups && attached == other.attached && blocks == other.blocks && hairAttached == other.hairAttached;
+        return position == other.position && orientation == other.orientation && animations == other.animations &&
+               materials == other.materials && queueGroups == other.queueGroups && attached == other.attached &&
+               blocks == other.blocks && hairAttached == other.hairAttached;
     }
 };
 
@@ -101,8 +101,8 @@ protected:
         mScene->getRootSceneNode()->createChildSceneNode()->attachObject(sun);
         sun->getParentSceneNode()->setDirection(Ogre::Vector3(-0.3f, -1.0f, -0.5f).normalisedCopy());
         Ogre::MeshManager::getSingleton().createPlane("portrait_test_ground", Ogre::RGN_DEFAULT,
-                                                      Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f), 40, 40, 1, 1, true,
-                                                      1, 1, 1, Ogre::Vector3::UNIT_Z);
+                                                      Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f), 40, 40, 1, 1, true, 1,
+                                                      1, 1, Ogre::Vector3::UNIT_Z);
         mScene->getRootSceneNode()->createChildSceneNode()->attachObject(mScene->createEntity("portrait_test_ground"));
 
         mCamera = mScene->createCamera("FarmCamera");
@@ -160,8 +160,8 @@ protected:
         std::vector<Worker*> workers;
         for (int i = 0; i < count; ++i)
         {
-            Worker* worker = makeWorker(labourer(), Ogre::Vector2(static_cast<float>(i % 6) - 2.5f,
-                                                                   static_cast<float>(i / 6) * -1.5f));
+            Worker* worker = makeWorker(
+                labourer(), Ogre::Vector2(static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) * -1.5f));
             mpPortraits->requestPortrait(worker, "");
             if (cookToo)
                 mpPortraits->requestPortrait(worker, "cook");

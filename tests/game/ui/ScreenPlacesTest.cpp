@@ -30,8 +30,8 @@ bool overlap(const Box& a, const Box& b)
 
 std::string describe(const Box& b)
 {
-    return "x " + std::to_string(static_cast<int>(b.left)) + ".." + std::to_string(static_cast<int>(b.right)) +
-           ", y " + std::to_string(static_cast<int>(b.bottom)) + ".." + std::to_string(static_cast<int>(b.top));
+    return "x " + std::to_string(static_cast<int>(b.left)) + ".." + std::to_string(static_cast<int>(b.right)) + ", y " +
+           std::to_string(static_cast<int>(b.bottom)) + ".." + std::to_string(static_cast<int>(b.top));
 }
 
 class ScreenPlacesTest : public GuiTest::GuiFixture
@@ -95,10 +95,9 @@ TEST_F(ScreenPlacesTest, TheTutorialsBubbleCoversNoWindowNorPanelItsLessonsTalkA
 {
     // The goals, the finances, the worker's window and panel, the clock's meal alert, the idle workers and the
     // kitchen: each lesson points at one of them while the bubble is open.
-    const std::vector<const char*> talkedAbout = {"con_goals", "con_fininfo", "con_charinfo", "con_aniinfo",
-                                                  "con_char",  "con_anim",    "pnl_time",     "ind_status",
-                                                  "con_charidl", "btn_indcook", "panelbottom1", "ind_work",
-                                                  "con_rank"};
+    const std::vector<const char*> talkedAbout = {
+        "con_goals",  "con_fininfo", "con_charinfo", "con_aniinfo",  "con_char", "con_anim", "pnl_time",
+        "ind_status", "con_charidl", "btn_indcook",  "panelbottom1", "ind_work", "con_rank"};
     expectClear("tut_lt", talkedAbout);
     expectClear("tut_ln", talkedAbout);
 }
@@ -109,9 +108,9 @@ TEST_F(ScreenPlacesTest, TheTutorialsBubbleLeavesTheToolsWindowsReadable)
     // environment window beside their panel, the plan tool a content's window too. The bubble lay over the
     // environment window's upper lines, then over the top of the tools' panels, the plan tool's lock sign
     // and refusal and the flower tool's hint, which stand above their panels.
-    const std::vector<const char*> toolsWindows = {"con_morbon",   "con_tcinfo",   "panelbottom2", "panelbottom3",
-                                                   "panelbottom4", "panelbottom5", "fslock",       "pm_hint",
-                                                   "fm_hint"};
+    const std::vector<const char*> toolsWindows = {"con_morbon",   "con_tcinfo",   "panelbottom2",
+                                                   "panelbottom3", "panelbottom4", "panelbottom5",
+                                                   "fslock",       "pm_hint",      "fm_hint"};
     expectClear("tut_lt", toolsWindows);
     expectClear("tut_ln", toolsWindows);
 }

@@ -7,8 +7,8 @@
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
-#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/StatusWidgetImpl.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "gui/Control.h"
 #include "gui/TextUtils.h"
 #include "tests/game/play/ExecutorFixture.h"
@@ -73,10 +73,7 @@ protected:
     void click(int tag) { mpPanel->onControlClicked(mpPanel->findControl(tag)); }
 
     bool shown(const std::string& name) const { return mpLayer->element(name)->isVisible(); }
-    std::string text(const std::string& name) const
-    {
-        return VelGui::toTextElement(mpLayer->element(name))->getText();
-    }
+    std::string text(const std::string& name) const { return VelGui::toTextElement(mpLayer->element(name))->getText(); }
 
     Game::AppConfig mConfig;
     std::vector<std::string> mPlayed;

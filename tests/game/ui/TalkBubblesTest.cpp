@@ -99,11 +99,12 @@ protected:
         for (int i = 1; i <= count; ++i)
         {
             const std::string name = "ind_bbl" + std::to_string(i);
-            VelGui::OgLayer* layer = buildOnMainAtlas(
-                layout(pane("Null", name, 200, 80, 0, 0, talkAtlasData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
-                           pane("Picture", name + "_img", 200, 80, 0, 0, picture("interface_bubble_talk") + talkAtlasData("")) +
-                           pane("TextBox", name + "_txt", 180, 40),
-                       node(name, node(name + "_img") + node(name + "_txt"))));
+            VelGui::OgLayer* layer = buildOnMainAtlas(layout(
+                pane("Null", name, 200, 80, 0, 0, talkAtlasData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                    pane("Picture", name + "_img", 200, 80, 0, 0,
+                         picture("interface_bubble_talk") + talkAtlasData("")) +
+                    pane("TextBox", name + "_txt", 180, 40),
+                node(name, node(name + "_img") + node(name + "_txt"))));
             layer->priority = 20 + i;
             TalkBubbleWidget* bubble = new TalkBubbleWidget(*mRegistry, *mPool, i);
             bubble->setRootElement(layer->getRoot()->findChild(name, true, false));
@@ -144,9 +145,8 @@ protected:
     }
     int priorityOf(int index) const
     {
-        return static_cast<VelGui::OgLayer*>(mPool->getBubbles()[static_cast<size_t>(index - 1)]
-                                                 ->getRootElement()
-                                                 ->getLayer())
+        return static_cast<VelGui::OgLayer*>(
+                   mPool->getBubbles()[static_cast<size_t>(index - 1)]->getRootElement()->getLayer())
             ->priority;
     }
 
@@ -167,15 +167,14 @@ TEST_F(TalkBubblesTest, TheSameLineNearbyIsHeldBackForTwiceItsTimeUnlessForced)
         Ogre::Vector3 offset; ///< of the second speaker from the first
         float after;          ///< seconds between the lines
         bool forced;
-        int shown;            ///< bubbles in use after the second line
+        int shown; ///< bubbles in use after the second line
     } cases[] = {
         {"the same line, near", "exhausted", Ogre::Vector3(4, 7, 4), 0.0f, false, 1},
         {"the same line at a squared ground distance of 33", "exhausted", Ogre::Vector3(4, 0, Ogre::Math::Sqrt(17)),
          0.0f, false, 2},
         {"another line, in the same place", "nocash", Ogre::Vector3::ZERO, 0.0f, false, 2},
         {"the same line, forced", "exhausted", Ogre::Vector3::ZERO, 0.0f, true, 2},
-        {"the same line, just before twice its time", "exhausted", Ogre::Vector3::ZERO, 2 * kSeconds - 0.5f, false,
-         1},
+        {"the same line, just before twice its time", "exhausted", Ogre::Vector3::ZERO, 2 * kSeconds - 0.5f, false, 1},
         {"the same line, after twice its time", "exhausted", Ogre::Vector3::ZERO, 2 * kSeconds + 0.5f, false, 1},
     };
     addBubbles(5);

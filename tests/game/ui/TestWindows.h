@@ -53,12 +53,12 @@ inline TestWindow* addTestWindow(VelGui::GuiPlatformOgre& gui, const std::string
     layer->setAtlases({kAtlas});
     VelGui::RlytBuilder builder(&gui, nullptr);
     builder.setLayer(layer);
-    builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0,
-                                                  picture("panel") +
-                                                      userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
-                                                 pane("TextBox", name + "_text", 100, 20),
-                                             node(name, node(name + "_text"))),
-                                      name + ".ui"),
+    builder.build(VelGui::parseLayout(
+                      layout(pane("Picture", name, 200, 100, 0, 0,
+                                  picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                                 pane("TextBox", name + "_text", 100, 20),
+                             node(name, node(name + "_text"))),
+                      name + ".ui"),
                   name + ".ui");
     TestWindow* window = new TestWindow(name, closable);
     window->setRootElement(layer->getRoot()->findChild(name, true, false));

@@ -34,14 +34,13 @@ protected:
 
 TEST_F(TutorialLessonTest, ALessonReadsItsStartPriorityAndTasksInFileOrder)
 {
-    const auto lessons = read(
-        "<tutorial>"
-        "<b name=\"debt\" start=\"TT_IN_DEBT\" priority=\"high\">"
-        "<x caption=\"debt\" text=\"\" trigger=\"TT_TIMEOUTED\" showOk=\"true\"/>"
-        "<y caption=\"\" text=\"more\" trigger=\"TT_TUTORIAL_CLOSED\" showOk=\"no\"/></b>"
-        "<a name=\"goals\" start=\"TT_GOALS_OPENED\" priority=\"High\">"
-        "<x caption=\"c\" text=\"t\" trigger=\"TT_BABY_CRYING\" showOk=\"false\"/></a>"
-        "</tutorial>");
+    const auto lessons = read("<tutorial>"
+                              "<b name=\"debt\" start=\"TT_IN_DEBT\" priority=\"high\">"
+                              "<x caption=\"debt\" text=\"\" trigger=\"TT_TIMEOUTED\" showOk=\"true\"/>"
+                              "<y caption=\"\" text=\"more\" trigger=\"TT_TUTORIAL_CLOSED\" showOk=\"no\"/></b>"
+                              "<a name=\"goals\" start=\"TT_GOALS_OPENED\" priority=\"High\">"
+                              "<x caption=\"c\" text=\"t\" trigger=\"TT_BABY_CRYING\" showOk=\"false\"/></a>"
+                              "</tutorial>");
     ASSERT_EQ(lessons.size(), 2u);
     const TutorialLesson& debt = *lessons[0];
     EXPECT_EQ(debt.getName(), "debt");
@@ -90,8 +89,8 @@ TEST_F(TutorialLessonTest, AFileThatIsNotSoundIsRefusedNamingTheFile)
          "<tutorial><lesson name=\"x\" start=\"TT_IN_DEBT\" priority=\"high\"><task caption=\"a\" text=\"b\" "
          "trigger=\"TT_TIMEOUTED\"/></lesson></tutorial>",
          "without \"showOk\""},
-        {"an unknown start", "<tutorial><lesson name=\"x\" start=\"TT_NO_SUCH\" priority=\"high\">" + task +
-                                 "</lesson></tutorial>",
+        {"an unknown start",
+         "<tutorial><lesson name=\"x\" start=\"TT_NO_SUCH\" priority=\"high\">" + task + "</lesson></tutorial>",
          "unknown trigger: TT_NO_SUCH"},
         {"the nameless next as a task's trigger",
          "<tutorial><lesson name=\"x\" start=\"TT_IN_DEBT\" priority=\"high\"><task caption=\"a\" text=\"b\" "

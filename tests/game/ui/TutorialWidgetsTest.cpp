@@ -134,11 +134,15 @@ TEST_F(TutorialWidgetsTest, ATaskShowsItsTranslatedTextsWithItsTimerAndButtonLoo
         const char* idle;
         const char* hover;
     } cases[] = {
-        {"welcome", "camera", false, true, "Welcome to the farm", "The arrow keys and the window's edges move the view, "
-         "the wheel zooms and the right button drags it.", 0.0f, "interface_context_nexthov", "interface_context_next"},
+        {"welcome", "camera", false, true, "Welcome to the farm",
+         "The arrow keys and the window's edges move the view, "
+         "the wheel zooms and the right button drags it.",
+         0.0f, "interface_context_nexthov", "interface_context_next"},
         {"debt", "", true, false, "In debt", "", 25.0f, "interface_context_closehov", "interface_context_close"},
-        {"", "goals", false, false, "", "Here are the farm's goals: reach the main goal before its years run out. The current task and "
-         "the trophy bring money and rank points too, as each goal's row shows.", 0.0f, "interface_context_closehov", "interface_context_close"},
+        {"", "goals", false, false, "",
+         "Here are the farm's goals: reach the main goal before its years run out. The current task and "
+         "the trophy bring money and rank points too, as each goal's row shows.",
+         0.0f, "interface_context_closehov", "interface_context_close"},
     };
     for (const auto& c : cases)
     {
@@ -368,11 +372,11 @@ TEST_F(TutorialWidgetsTest, TheManagerLeavesTheWidgetsAndTheWindowEventsWhenItGo
 TEST_F(TutorialWidgetsTest, ALayoutWithoutAnElementOfTheBubbleIsRefusedByName)
 {
     using namespace GuiTest;
-    VelGui::OgLayer* layer = build(
-        layout(pane("Picture", "tut_lt", 400, 200, 0, 0,
-                    GuiTest::picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
-                   pane("TextBox", "tut_lt_txt1", 300, 20),
-               node("tut_lt", node("tut_lt_txt1"))));
+    VelGui::OgLayer* layer =
+        build(layout(pane("Picture", "tut_lt", 400, 200, 0, 0,
+                          GuiTest::picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                         pane("TextBox", "tut_lt_txt1", 300, 20),
+                     node("tut_lt", node("tut_lt_txt1"))));
     TutorialHintWidget text(1);
     try
     {

@@ -349,8 +349,8 @@ TEST_F(WindowFactoryTest, TheKitchenOpensTheCookingWindowOnlyFromCookingTimeWhil
         const char* opens; ///< "cooking", or the message's key
     };
     // The cooking time counts the diners; calling the meal off goes back to phase 1 with them still waiting.
-    const Case cases[] = {{0, "win/cooking/early"}, {1, "win/cooking/done"}, {2, "cooking"}, {3, "cooking"},
-                          {1, "cooking"},           {0, "win/cooking/early"}};
+    const Case cases[] = {{0, "win/cooking/early"}, {1, "win/cooking/done"}, {2, "cooking"},
+                          {3, "cooking"},           {1, "cooking"},          {0, "win/cooking/early"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE("phase " + std::to_string(c.phase));

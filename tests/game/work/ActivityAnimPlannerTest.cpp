@@ -47,7 +47,7 @@ class ActivityAnimPlanner : public ::testing::Test
 protected:
     ActivityAnimPlanner()
     {
-        worker.animLengths = {{"dig", 1.0f}, {"wipe", 1.0f}, {"step", 2.0f}, {"yawn", 1.0f},
+        worker.animLengths = {{"dig", 1.0f},  {"wipe", 1.0f}, {"step", 2.0f},  {"yawn", 1.0f},
                               {"sigh", 1.0f}, {"prep", 1.0f}, {"blink", 0.0f}, {"tick", 0.3f}};
     }
 
@@ -241,7 +241,8 @@ TEST_F(ActivityAnimPlanner, ATypeWithoutCycleLengthIsAnInvalidState)
         const char* description;
     } cases[] = {
         {"fatigue only", {kYawn, kSigh}, "Activity test_act timePlan: 5 cycles = duration(5 / smallestCycleLength(0)"},
-        {"animations without length", {{"blink", WORK}},
+        {"animations without length",
+         {{"blink", WORK}},
          "Activity test_act timePlan: 5 cycles = duration(5 / smallestCycleLength(0)"},
         {"nothing at all", {}, "Activity test_act timePlan: 5 cycles = duration(5 / smallestCycleLength(0)"},
     };
@@ -331,13 +332,20 @@ TEST_F(ActivityAnimPlanner, FirstCycleOnlyAnimationsPlayInTheFirstCycle)
         Names expected;
     } cases[] = {
         // The cycle is prep, dig and wipe: 3 s.
-        {"plain", {prep, kDig, kWipe}, "", 9.0f, 0.0f,
-         {"prep", "dig", "wipe", "dig", "wipe", "dig", "wipe"}},
+        {"plain", {prep, kDig, kWipe}, "", 9.0f, 0.0f, {"prep", "dig", "wipe", "dig", "wipe", "dig", "wipe"}},
         {"plain, after the work", {kDig, prep}, "", 6.0f, 0.0f, {"dig", "prep", "dig", "dig"}},
         // 4 cycles of walking; (20 - 8) / 1 / 4 = 3 digs each.
-        {"repeated work", {prep, kStep, kDig}, "walking_dependent", 20.0f, 10.0f,
+        {"repeated work",
+         {prep, kStep, kDig},
+         "walking_dependent",
+         20.0f,
+         10.0f,
          concat({{"prep"}, repeat({"step", "dig", "dig", "dig"}, 4)})},
-        {"a first walk", {{"step", WALKING, 1, 3.0f, true}, kDig}, "walking_dependent", 20.0f, 10.0f,
+        {"a first walk",
+         {{"step", WALKING, 1, 3.0f, true}, kDig},
+         "walking_dependent",
+         20.0f,
+         10.0f,
          concat({{"step"}, repeat({"dig", "dig", "dig"}, 4)})},
     };
     for (const Case& c : cases)
@@ -404,7 +412,8 @@ TEST_F(ActivityAnimPlanner, FatigueComesAtTheDrawnWorkPosition)
         return sixth;
     });
     EXPECT_FLOAT_EQ(plan(1.0f, 1.0f, 1), 21.0f);
-    EXPECT_EQ(steps(), concat({repeat({"step", "dig", "dig", "dig"}, 1), {"step", "dig", "dig", "yawn", "dig"},
+    EXPECT_EQ(steps(), concat({repeat({"step", "dig", "dig", "dig"}, 1),
+                               {"step", "dig", "dig", "yawn", "dig"},
                                repeat({"step", "dig", "dig", "dig"}, 2)}));
 }
 
@@ -433,6 +442,6 @@ TEST_F(ActivityAnimPlanner, FirstCycleOnlyFatigueIsInsertedOnceForEveryDrawnPosi
     makeType({kStep, kDig, firstYawn}, "walking_dependent", 20.0f, 10.0f);
     seedWhere(twoPositions(12));
     plan(1.0f, 1.0f, 3);
-    EXPECT_EQ(steps(), concat({{"step", "yawn", "yawn"}, {"dig", "dig", "dig"},
-                               repeat({"step", "dig", "dig", "dig"}, 3)}));
+    EXPECT_EQ(steps(),
+              concat({{"step", "yawn", "yawn"}, {"dig", "dig", "dig"}, repeat({"step", "dig", "dig", "dig"}, 3)}));
 }

@@ -316,8 +316,12 @@ TEST_F(ActivityModes, EachModeFillsAndEmptiesTheHandsOnItsMarks)
     };
     const Case cases[] = {
         {"patch_sow", W_PLANT_PATCH, 203, {"seedling: seedling -", "planted: - -"}, {"seed 2.3"}, "-"},
-        {"patch_pick_big", W_HARVEST_PATCH, 203, {"prepare: - -", "pick: vegetable -"},
-         {"prepare 2.3", "clone 2.3", "pick 2.3"}, "vegetable"},
+        {"patch_pick_big",
+         W_HARVEST_PATCH,
+         203,
+         {"prepare: - -", "pick: vegetable -"},
+         {"prepare 2.3", "clone 2.3", "pick 2.3"},
+         "vegetable"},
         // A mark of another work type's argument changes nothing.
         {"patch_sow", W_HARVEST_PATCH, 203, {"seedling: - -", "planted: - -"}, {}, "-"},
         {"rock_pick_big_walk", W_CLEAR_STONES_WILD, 104, {"pick: stone -"}, {"lift 4"}, "stone"},

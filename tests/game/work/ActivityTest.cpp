@@ -169,7 +169,7 @@ TEST(ActivityGroup, IsFinishedAndUntouchedByItsActivities)
     b.setTag(9);
     ActivityGroup group;
     EXPECT_TRUE(group.isEmpty());
-    EXPECT_FALSE(group.isFinished()); // an empty group is not finished
+    EXPECT_FALSE(group.isFinished());  // an empty group is not finished
     EXPECT_FALSE(group.isUntouched()); // nor untouched without entry activities
 
     group.addActivity(&a);

@@ -41,8 +41,7 @@ protected:
         readFarmMaterials();
         scene = OrvalenTest::createTestScene();
         terrain.reset(new Game::Terrain);
-        ASSERT_TRUE(loadFarm(terrain.get(), scene, OrvalenTest::dataDir() + "/",
-                             sharedUserPath()));
+        ASSERT_TRUE(loadFarm(terrain.get(), scene, OrvalenTest::dataDir() + "/", sharedUserPath()));
         place.reset(new Workplace(Workplace::WT_BUILDING, "farmhouse", nullptr, nullptr));
     }
     void TearDown() override

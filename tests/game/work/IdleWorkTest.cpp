@@ -129,14 +129,17 @@ protected:
             place->removeJob();
         Game::Job* job = new Game::Job(workType);
         Game::Activity* activity = new Game::Activity(mData.getActivityType("patch_weed"));
-        activity->addSpot(new Game::ActivitySpot(place->getEntries().front()->getPosition() + Vector2(1.3f, 1.3f),
-                                                 Vector2::ZERO));
+        activity->addSpot(
+            new Game::ActivitySpot(place->getEntries().front()->getPosition() + Vector2(1.3f, 1.3f), Vector2::ZERO));
         job->addActivity(activity);
         place->setJob(job);
     }
 
     /// The straight way from the worker's spot to the workplace's entry.
-    static float distanceTo(const Workplace* place) { return place->getEntries().front()->getPosition().distance(kIdleAt); }
+    static float distanceTo(const Workplace* place)
+    {
+        return place->getEntries().front()->getPosition().distance(kIdleAt);
+    }
 
     /// The workplace of the work the worker would take up now, or null.
     const Workplace* takenUp(Game::Worker* worker)

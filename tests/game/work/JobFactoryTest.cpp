@@ -11,8 +11,8 @@
 #include "tests/support/ResourceFolder.h"
 
 #include <OgreEntity.h>
-#include <OgreMesh.h>
 #include <OgreMath.h>
+#include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -78,10 +78,7 @@ public:
     Ogre::SceneNode* getSlotNode(int slot) const override { return slotNodes.at(slot); }
     int getSlotPlantCount(int slot) const override { return static_cast<int>(grown.at(slot).size()); }
     bool isSlotPlantGrown(int slot, int plant) const override { return grown.at(slot).at(plant); }
-    Vector2 getSlotPlantPosition(int slot, int plant) const override
-    {
-        return Vector2(10.0f * slot + plant, 0.5f);
-    }
+    Vector2 getSlotPlantPosition(int slot, int plant) const override { return Vector2(10.0f * slot + plant, 0.5f); }
 
     /// An activity of the content's own layout, tagged so the test can find it.
     void addOwn(Job* job, int tag)
@@ -146,7 +143,8 @@ protected:
     Vector2 world(const Vector2& local) const { return world(plan.node, local); }
     static Vector2 world(Ogre::SceneNode* node, const Vector2& local)
     {
-        const Ogre::Vector3 at = node->_getDerivedPosition() + node->_getDerivedOrientation() * Ogre::Vector3(local.x, 0, local.y);
+        const Ogre::Vector3 at =
+            node->_getDerivedPosition() + node->_getDerivedOrientation() * Ogre::Vector3(local.x, 0, local.y);
         return Vector2(at.x, at.z);
     }
 
@@ -184,8 +182,8 @@ struct CreateCase
     const char* name;
     Create create;
     int contentType;
-    int workType;         ///< W_NONE: refused
-    const char* refusal;  ///< the exception's message when refused
+    int workType;        ///< W_NONE: refused
+    const char* refusal; ///< the exception's message when refused
 };
 
 const CreateCase kCreateCases[] = {
@@ -300,7 +298,8 @@ TEST_F(JobFactoryTest, AJobForAWorkplaceThatHasOneIsRefusedAndFreed)
     plan.type = Game::TC_PATCH;
     Job* first = factory->createBuildJob(&plan);
     // The refused job is freed by the factory: the leak check of the test run would report it otherwise.
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { factory->createHarvestJob(&plan); }), "Trying to replace job: W_BUILD_PATCH");
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { factory->createHarvestJob(&plan); }),
+              "Trying to replace job: W_BUILD_PATCH");
     EXPECT_EQ(place->getJob(), first);
 }
 
@@ -342,8 +341,10 @@ TEST_F(JobFactoryTest, BuildLayoutsOfPatchOrchardAndCoop)
     {
         int stage;
         Vector2 heading;
-    } headings[] = {{0, Vector2(-0.9963f, -0.0855f)}, {1, Vector2(0.5743f, -0.8186f)},
-                    {3, Vector2(0.7545f, 0.6563f)}, {5, Vector2(0.0f, 1.0f)}};
+    } headings[] = {{0, Vector2(-0.9963f, -0.0855f)},
+                    {1, Vector2(0.5743f, -0.8186f)},
+                    {3, Vector2(0.7545f, 0.6563f)},
+                    {5, Vector2(0.0f, 1.0f)}};
     for (const auto& h : headings)
         expectNear(facingOf(stages[h.stage]), world(h.heading) - world(Vector2::ZERO),
                    "heading " + std::to_string(h.stage));
@@ -458,7 +459,8 @@ TEST_F(JobFactoryTest, SowingNumbersPlantNodesByVegetableSize)
             placed[c.nodeNames[i]] = world(n, Vector2::ZERO);
         }
         plan.slotModels[2]->removeAndDestroyAllChildren();
-        plan.slotModels[2]->createChildSceneNode(std::string(c.big ? "b" : "s") + "_slot_2_" + (c.big ? "slot1" : "slot00"));
+        plan.slotModels[2]->createChildSceneNode(std::string(c.big ? "b" : "s") + "_slot_2_" +
+                                                 (c.big ? "slot1" : "slot00"));
 
         std::unique_ptr<Job> job = prepared(Game::W_PLANT_PATCH);
         // Every slot gets its group, also the ones without plant places.
@@ -470,8 +472,8 @@ TEST_F(JobFactoryTest, SowingNumbersPlantNodesByVegetableSize)
             const Activity* sow = job->getActivities()[n];
             EXPECT_EQ(sow->getTag(), static_cast<int>(n));
             EXPECT_EQ(sow->getGroup(), job->getActivityGroups()[0]);
-            const std::string expected = c.big ? "slot" + std::to_string(n + 1)
-                                               : "slot" + std::to_string(n / 3) + std::to_string(n % 3);
+            const std::string expected =
+                c.big ? "slot" + std::to_string(n + 1) : "slot" + std::to_string(n / 3) + std::to_string(n % 3);
             expectNear(spotOf(sow), placed.at(expected), expected);
         }
         EXPECT_EQ(job->getActivities()[plants]->getTag(), 200);

@@ -100,9 +100,9 @@ public:
     }
 
     std::vector<std::string> events;
-    Game::Job* followUp = nullptr;       ///< handed back by the next onJobFinished
-    std::function<void()> onFinished;    ///< runs inside onJobFinished
-    Game::Workplace* place = nullptr;    ///< the workplace it owns, to see what it holds
+    Game::Job* followUp = nullptr;    ///< handed back by the next onJobFinished
+    std::function<void()> onFinished; ///< runs inside onJobFinished
+    Game::Workplace* place = nullptr; ///< the workplace it owns, to see what it holds
 };
 
 /// Writes down the job events the gameplay hub broadcasts.
@@ -167,7 +167,7 @@ public:
 
     std::string name;
     std::vector<std::string>& log;
-    Game::Job* removeOnActivity = nullptr;      ///< removes a listener from this job when an activity ends
+    Game::Job* removeOnActivity = nullptr;       ///< removes a listener from this job when an activity ends
     Game::Job::Listener* removeTarget = nullptr; ///< which one; itself when null
     bool removeOnJob = false;                    ///< removes itself when the job ends
 };

@@ -219,10 +219,8 @@ TEST_F(JobIconTest, ThePictureFollowsTheKindOfWork)
         Game::WorkType type;
         JobIcon::PictureFrame frame;
     } cases[] = {
-        {Game::W_REST, JobIcon::PF_REST},
-        {Game::W_EAT, JobIcon::PF_REST},
-        {Game::W_CARE_BABY, JobIcon::PF_BABY_CARE},
-        {Game::W_PLOUGH_FIELD, JobIcon::PF_WORK},
+        {Game::W_REST, JobIcon::PF_REST},           {Game::W_EAT, JobIcon::PF_REST},
+        {Game::W_CARE_BABY, JobIcon::PF_BABY_CARE}, {Game::W_PLOUGH_FIELD, JobIcon::PF_WORK},
         {Game::W_COOK, JobIcon::PF_WORK},
     };
     int index = 0;
@@ -248,8 +246,8 @@ TEST_F(JobIconTest, TheWorkersMarkCountsFreePlacesUpToFour)
         int current;
         int maximum;
         bool mark;
-        unsigned frame;   ///< when marked
-        float iconScale;  ///< of the kind picture
+        unsigned frame;  ///< when marked
+        float iconScale; ///< of the kind picture
     } cases[] = {
         {0, 1, true, 0, JobIcon::kIdleIconScale},
         {1, 3, true, 1, 1.0f},
@@ -294,12 +292,13 @@ TEST_F(JobIconTest, TheEnlargementWhileNobodyWorksOutlivesANewPicture)
 TEST_F(JobIconTest, AModelWhosePictureCannotShowFramesIsRefusedByName)
 {
     OrvalenTest::ResourceFolder folder("jobicon");
-    folder.write("plain_jobicon.model",
-                 "<scene formatVersion=\"1.0\"><nodes>"
-                 "<node name=\"workers\"><entity name=\"jobicon_workers\" meshFile=\"misc_jobicon_workers.mesh\"/></node>"
-                 "<node name=\"kind\"><entity name=\"jobicon_icon\" meshFile=\"misc_jobicon_kind.mesh\">"
-                 "<subentities><subentity index=\"0\" materialName=\"BaseWhite\"/></subentities>"
-                 "</entity></node></nodes></scene>");
+    folder.write(
+        "plain_jobicon.model",
+        "<scene formatVersion=\"1.0\"><nodes>"
+        "<node name=\"workers\"><entity name=\"jobicon_workers\" meshFile=\"misc_jobicon_workers.mesh\"/></node>"
+        "<node name=\"kind\"><entity name=\"jobicon_icon\" meshFile=\"misc_jobicon_kind.mesh\">"
+        "<subentities><subentity index=\"0\" materialName=\"BaseWhite\"/></subentities>"
+        "</entity></node></nodes></scene>");
     SceneFiles::ModelFile model;
     model.load("plain_jobicon.model");
     Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode("Icon_1");
@@ -352,8 +351,8 @@ TEST_F(JobIconTest, AnIdleIconSleepsOutOfTheHubAndEveryRequestWakesIt)
     {
         const char* what;
         std::function<void(JobIcon&)> request;
-        float seconds;                        ///< run after the request
-        std::function<bool(JobIcon&)> done;   ///< what the request did by then
+        float seconds;                      ///< run after the request
+        std::function<bool(JobIcon&)> done; ///< what the request did by then
     };
     const std::vector<Case> cases = {
         {"a hide shrinks it out", [](JobIcon& icon) { icon.hide(false); }, kPastShrink,
@@ -374,8 +373,9 @@ TEST_F(JobIconTest, AnIdleIconSleepsOutOfTheHubAndEveryRequestWakesIt)
          },
          kPastGrowth, [](JobIcon& icon) { return icon.isShown(); }},
         {"a spinning icon turns", [](JobIcon& icon) { icon.startSpinning(); }, 0.5f,
-         [](JobIcon& icon) { return !icon.getIconNode()->getOrientation().equals(Ogre::Quaternion::IDENTITY,
-                                                                                Ogre::Degree(1.0f)); }},
+         [](JobIcon& icon) {
+             return !icon.getIconNode()->getOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(1.0f));
+         }},
         {"a shown icon given a new job keeps its picture and waits",
          [](JobIcon& icon) { icon.setWorkType(Game::W_REST); }, 0.5f,
          [](JobIcon& icon) { return icon.isShown() && frameOf(icon.getIconEntity()) == unsigned(JobIcon::PF_WORK); }},
@@ -459,8 +459,8 @@ TEST_F(JobIconTest, PlacingMovesTheNodeAndTheBoxAndPicksAlongIt)
     icon.setOrientation(Ogre::Quaternion(Ogre::Degree(45), Ogre::Vector3::UNIT_Y));
     EXPECT_EQ(place, icon.getPosition());
     EXPECT_EQ(place, icon.getOcclusionBox().getCentre());
-    EXPECT_TRUE(Ogre::Quaternion(Ogre::Degree(45), Ogre::Vector3::UNIT_Y).equals(icon.getOrientation(),
-                                                                                  Ogre::Degree(0.01f)));
+    EXPECT_TRUE(
+        Ogre::Quaternion(Ogre::Degree(45), Ogre::Vector3::UNIT_Y).equals(icon.getOrientation(), Ogre::Degree(0.01f)));
     mScene->getRootSceneNode()->_update(true, false);
     const Ogre::Vector3 above(place.x, place.y + 20.0f, place.z);
     EXPECT_TRUE(icon.intersects(Ogre::Ray(above, Ogre::Vector3::NEGATIVE_UNIT_Y)));

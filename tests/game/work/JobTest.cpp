@@ -90,7 +90,8 @@ TEST_F(JobTest, GroupsCloseInOrderAndBoundTheWorkers)
     EXPECT_TRUE(j->isFinished());
     EXPECT_THAT(owner.events, ElementsAre("activity 101", "activity 102", "group 1", "activity 201", "activity 202",
                                           "group 2", "activity 301", "activity 302", "group 3"));
-    EXPECT_THAT(hubEvents.events, ElementsAre("job posted W_PLOUGH_FIELD at 4,7", "job finished W_PLOUGH_FIELD at 4,7"));
+    EXPECT_THAT(hubEvents.events,
+                ElementsAre("job posted W_PLOUGH_FIELD at 4,7", "job finished W_PLOUGH_FIELD at 4,7"));
 }
 
 TEST_F(JobTest, ListenersHearEachEventOnceInOrderEvenWhenRemovedOnTheWay)
@@ -98,17 +99,22 @@ TEST_F(JobTest, ListenersHearEachEventOnceInOrderEvenWhenRemovedOnTheWay)
     struct Case
     {
         const char* what;
-        bool firstLeavesOnActivity;      ///< the first listener removes itself when an activity ends
-        bool firstRemovesSecond;         ///< ... or removes the second one, not yet called
-        bool secondLeavesOnJob;          ///< the second removes itself when the job ends
+        bool firstLeavesOnActivity; ///< the first listener removes itself when an activity ends
+        bool firstRemovesSecond;    ///< ... or removes the second one, not yet called
+        bool secondLeavesOnJob;     ///< the second removes itself when the job ends
         std::vector<std::string> heard;
-        std::size_t left;                ///< listeners still registered at the end
+        std::size_t left; ///< listeners still registered at the end
     };
     const Case cases[] = {
         {"nobody leaves", false, false, false, {"a activity 1", "b activity 1", "a job", "b job"}, 2},
         {"the first leaves while an activity ends", true, false, false, {"a activity 1", "b activity 1", "b job"}, 1},
         {"the first drops the second before its turn", true, true, false, {"a activity 1", "a job"}, 1},
-        {"the second leaves while the job ends", false, false, true, {"a activity 1", "b activity 1", "a job", "b job"}, 1},
+        {"the second leaves while the job ends",
+         false,
+         false,
+         true,
+         {"a activity 1", "b activity 1", "a job", "b job"},
+         1},
     };
     for (const Case& c : cases)
     {
@@ -320,8 +326,8 @@ TEST_F(JobTest, CriticalAmountsReachTheirLimitOnce)
     plough->addCriticalAmount(5); // nothing changes any more
     EXPECT_EQ(plough->getCriticalAmount(), 8);
     EXPECT_EQ(plough->getCriticalRounds(), 2);
-    EXPECT_THAT(owner.events, ElementsAre("started W_PLOUGH_FIELD held", "critical", "critical reached",
-                                          "critical reached"));
+    EXPECT_THAT(owner.events,
+                ElementsAre("started W_PLOUGH_FIELD held", "critical", "critical reached", "critical reached"));
     EXPECT_THAT(hubEvents.events, ElementsAre("job posted W_PLOUGH_FIELD at 4,7", "job critical W_PLOUGH_FIELD at 4,7",
                                               "job critical W_PLOUGH_FIELD at 4,7"));
     place->removeJob();
@@ -467,9 +473,9 @@ TEST_F(JobTest, ASavedJobNamingAnotherJobsActivityIsRefusedAndEachActivityIsFree
     Game::SavedClaims& claims = Game::SavedClaims::of(in);
     claims.claim(loaded); // held here, as a workplace holds its job
     Job* refused = nullptr;
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> refused; }),
-              "Bad saved job of work type " + std::to_string(Game::W_BUILD_HOUSE) +
-                  ": an activity or group is missing or not its own");
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> refused; }), "Bad saved job of work type " +
+                                                                   std::to_string(Game::W_BUILD_HOUSE) +
+                                                                   ": an activity or group is missing or not its own");
     // The reader frees what the refused text made; the first job keeps what it read.
     claims.freeUnclaimed();
     EXPECT_EQ(loaded->getActivities()[0]->getOwner(), loaded);

@@ -148,12 +148,24 @@ protected:
         std::string text;
         switch (worker->getStateKind())
         {
-        case Game::WS_WALK_CP: text = "walk"; break;
-        case Game::WS_WALK_NAV: text = "walk"; break;
-        case Game::WS_IN_TRANSITION: text = "in" + tag; break;
-        case Game::WS_ACTIVITY: text = "work" + tag; break;
-        case Game::WS_OUT_TRANSITION: text = "out"; break;
-        default: text = "state " + std::to_string(worker->getStateKind()); break;
+        case Game::WS_WALK_CP:
+            text = "walk";
+            break;
+        case Game::WS_WALK_NAV:
+            text = "walk";
+            break;
+        case Game::WS_IN_TRANSITION:
+            text = "in" + tag;
+            break;
+        case Game::WS_ACTIVITY:
+            text = "work" + tag;
+            break;
+        case Game::WS_OUT_TRANSITION:
+            text = "out";
+            break;
+        default:
+            text = "state " + std::to_string(worker->getStateKind());
+            break;
         }
         if (states.empty() || states.back() != text)
             states.push_back(text);
@@ -172,8 +184,8 @@ protected:
         for (const std::string& event : expected)
         {
             at = std::find(at, owner.events.end(), event);
-            ASSERT_NE(at, owner.events.end()) << "missing or out of order: " << event << " in "
-                                              << ::testing::PrintToString(owner.events);
+            ASSERT_NE(at, owner.events.end())
+                << "missing or out of order: " << event << " in " << ::testing::PrintToString(owner.events);
             ++at;
         }
     }
@@ -185,8 +197,8 @@ protected:
         ASSERT_FALSE(worker->isAbleToWork());
     }
 
-    Workplace* place = nullptr; ///< the work manager's
-    Game::Entry* entry = nullptr; ///< the workplace's
+    Workplace* place = nullptr;            ///< the work manager's
+    Game::Entry* entry = nullptr;          ///< the workplace's
     std::unique_ptr<Game::NavNode> island; ///< a road node off the farm's graph; outlives the workplace's entries
     WorkTest::RecordingOwner owner;
     std::vector<std::string> states;
@@ -337,9 +349,9 @@ TEST_F(RegularWork, AbortingReturnsWorkNotYetDoneToTheJob)
     struct Case
     {
         const char* name;
-        int stateKind;           ///< abort when the worker first is in this state on the place
-        bool arrived;            ///< the owner heard the arrival
-        int finished;            ///< activities done when the worker has gone
+        int stateKind; ///< abort when the worker first is in this state on the place
+        bool arrived;  ///< the owner heard the arrival
+        int finished;  ///< activities done when the worker has gone
         const char* typeName = "patch_weed";
     };
     const Case cases[] = {
@@ -529,12 +541,15 @@ TEST_F(RegularWork, RemovingTheJobAfterAnEarlierAbortStillTakesTheWorkerOffIt)
     };
     const auto cancel = [](Worker* w) { w->cancelAssignment(true); };
     const Case cases[] = {
-        {"called off at work", [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
-         cancel, false},
+        {"called off at work",
+         [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; }, cancel, false},
         {"called off on the way to his spot",
-         [](Worker* w, GoRegularWorkAssignment* a) { return a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_CP; },
+         [](Worker* w, GoRegularWorkAssignment* a) {
+             return a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_CP;
+         },
          cancel, false},
-        {"tired out at work", [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
+        {"tired out at work",
+         [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
          [this](Worker* w) {
              exhaust(w);
              // He finishes his activity and gives up before the next.
@@ -579,12 +594,16 @@ TEST_F(RegularWork, AWorkerTakenAwayOnThePlaceIsNoLongerCountedThere)
         bool arrived;
     };
     const Case cases[] = {
-        {"walking in", [](Worker* w, const GoRegularWorkAssignment* a) {
+        {"walking in",
+         [](Worker* w, const GoRegularWorkAssignment* a) {
              return !a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_NAV;
-         }, false},
-        {"walking to his spot", [](Worker* w, const GoRegularWorkAssignment* a) {
+         },
+         false},
+        {"walking to his spot",
+         [](Worker* w, const GoRegularWorkAssignment* a) {
              return a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_CP;
-         }, true},
+         },
+         true},
         {"working", [](Worker* w, const GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
          true},
         {"walking out", [](Worker*, const GoRegularWorkAssignment* a) { return a->isLeaving(); }, true},
@@ -719,7 +738,8 @@ TEST_F(RegularWork, AWorkplaceRemovedUnderAWorkerEndsHisWorkWhereHeStands)
         std::function<bool(Worker*, GoRegularWorkAssignment*)> reached;
     };
     const Case cases[] = {
-        {"walking in", [](Worker* w, GoRegularWorkAssignment* a) {
+        {"walking in",
+         [](Worker* w, GoRegularWorkAssignment* a) {
              return !a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_NAV;
          }},
         {"working", [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; }},

@@ -73,7 +73,11 @@ protected:
     /// The frame the entity's material draws in texture unit 0 of its "icon" pass.
     static unsigned frameOf(Ogre::Entity* entity)
     {
-        return entity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass("icon")->getTextureUnitState(0)
+        return entity->getSubEntity(0)
+            ->getMaterial()
+            ->getTechnique(0)
+            ->getPass("icon")
+            ->getTextureUnitState(0)
             ->getCurrentFrame();
     }
 

@@ -1,8 +1,8 @@
 #include "game/core/CheckedTextIArchive.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
-#include "game/entity/ActiveEntity.h"
 #include "game/design/GameEnums.h"
+#include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterTraits.h"
@@ -36,8 +36,8 @@
 #include <vector>
 
 using Game::Job;
-using Game::WorkManager;
 using Game::Worker;
+using Game::WorkManager;
 using Game::Workplace;
 using Ogre::Vector2;
 using Ogre::Vector3;
@@ -212,19 +212,15 @@ TEST_F(WorkManagerTest, BrowsingSkipsChildrenHiddenAndUnpickableWorkers)
         int expected; ///< -1: none
     };
     const Case cases[] = {
-        {"AchAu", 0, true, 3},   // past the child and the hidden one
-        {"AchAu", 3, true, 0},   // past the unpickable one, round the end
-        {"AchAu", 0, false, 3},  // backwards round the start
-        {"AchAu", 3, false, 0},
-        {"AchAu", -1, true, 3},  // without a worker: after the first
-        {"AchAu", 1, true, 3},   // from a child
-        {"Acc", 0, true, 0},     // nobody else will do: the given one
-        {"Acc", 0, false, 0},
-        {"cA", 1, true, 1},
-        {"c", -1, true, 0},      // the only worker, whatever he is
-        {"AA", -2, true, -1},    // not in the list
-        {"AA", -2, false, -1},
-        {"", -1, true, -1},
+        {"AchAu", 0, true, 3},                                              // past the child and the hidden one
+        {"AchAu", 3, true, 0},                                              // past the unpickable one, round the end
+        {"AchAu", 0, false, 3},                                             // backwards round the start
+        {"AchAu", 3, false, 0}, {"AchAu", -1, true, 3},                     // without a worker: after the first
+        {"AchAu", 1, true, 3},                                              // from a child
+        {"Acc", 0, true, 0},                                                // nobody else will do: the given one
+        {"Acc", 0, false, 0},   {"cA", 1, true, 1},     {"c", -1, true, 0}, // the only worker, whatever he is
+        {"AA", -2, true, -1},                                               // not in the list
+        {"AA", -2, false, -1},  {"", -1, true, -1},
     };
     for (const Case& c : cases)
     {
@@ -245,12 +241,12 @@ TEST_F(WorkManagerTest, BrowsingSkipsChildrenHiddenAndUnpickableWorkers)
 
 TEST_F(WorkManagerTest, FindsTheFirstWorkplaceInCreationOrderNotTheNearest)
 {
-    place(Workplace::WT_BUSHES, 20, 0, Game::W_EAT);                // too far
+    place(Workplace::WT_BUSHES, 20, 0, Game::W_EAT);                  // too far
     Workplace* full = place(Workplace::WT_BUSHES, 9, 0, Game::W_EAT); // taken
-    place(Workplace::WT_BUSHES, 1, 0, Game::W_REST);                // other work
-    place(Workplace::WT_BUSHES, 0, 0, Game::W_NONE);                // no job
+    place(Workplace::WT_BUSHES, 1, 0, Game::W_REST);                  // other work
+    place(Workplace::WT_BUSHES, 0, 0, Game::W_NONE);                  // no job
     Workplace* first = place(Workplace::WT_BUSHES, 12, 0, Game::W_EAT);
-    place(Workplace::WT_BUSHES, 2, 0, Game::W_EAT);                 // nearer, but later
+    place(Workplace::WT_BUSHES, 2, 0, Game::W_EAT); // nearer, but later
     std::vector<std::unique_ptr<WorkTest::StubWorker>> takers;
     while (!full->isFull() && takers.size() < 10)
     {
@@ -424,8 +420,8 @@ TEST_F(WorkManagerTest, ASavedFarmBringsBackItsWorkplacesWithTheirIcons)
     EXPECT_NE(back->getQueryIcon(), nullptr);
     EXPECT_EQ(loaded.getWorkplaces().back()->getQueryIcon(), nullptr);
     using Pick = std::pair<Game::ActiveEntity*, int>;
-    EXPECT_EQ(picking.added, (std::vector<Pick>{{back->getJobIcon(), 20},
-                                                {loaded.getWorkplaces().back()->getJobIcon(), 20}}));
+    EXPECT_EQ(picking.added,
+              (std::vector<Pick>{{back->getJobIcon(), 20}, {loaded.getWorkplaces().back()->getJobIcon(), 20}}));
 }
 
 TEST_F(WorkManagerTest, AWorkplaceWhoseIconCannotBeMadeIsNotKept)
@@ -582,9 +578,9 @@ TEST_F(WorkManagerTest, TheStepHandlesNotedJobsInListingOrderAndLaterOnesNotedOn
     removed->getJob()->getActivityByTag(41)->finish();
     manager->removeWorkplace(removed);
     manager->step();
-    EXPECT_THAT(owner.events, ElementsAre("activity 21", "started W_PLOUGH_FIELD", "finished W_PLOUGH_FIELD",
-                                          "activity 31", "finished W_PLOUGH_FIELD", "activity 51",
-                                          "finished W_PLOUGH_FIELD"));
+    EXPECT_THAT(owner.events,
+                ElementsAre("activity 21", "started W_PLOUGH_FIELD", "finished W_PLOUGH_FIELD", "activity 31",
+                            "finished W_PLOUGH_FIELD", "activity 51", "finished W_PLOUGH_FIELD"));
 
     // The first comes before the note in the order: its activity is handled at the next step.
     owner.events.clear();
@@ -673,7 +669,10 @@ TEST_F(WorkManagerTest, FindsTheClosestWorkerInAState)
         float x;
         Game::WorkerStateType kind; ///< WS_BLANK: no state at all
     };
-    const Spot spots[] = {{0, Game::WS_IDLE}, {1, Game::WS_BLANK}, {3, Game::WS_WALK_NAV}, {2, Game::WS_IDLE},
+    const Spot spots[] = {{0, Game::WS_IDLE},
+                          {1, Game::WS_BLANK},
+                          {3, Game::WS_WALK_NAV},
+                          {2, Game::WS_IDLE},
                           {-2.5f, Game::WS_WALK_NAV}};
     std::vector<std::unique_ptr<StandInState>> states;
     for (const Spot& spot : spots)
@@ -694,7 +693,7 @@ TEST_F(WorkManagerTest, FindsTheClosestWorkerInAState)
         float squared;
     };
     const Case cases[] = {
-        {Game::WS_BLANK, 3, 4.0f},      // any state; the one without a state is passed over
+        {Game::WS_BLANK, 3, 4.0f}, // any state; the one without a state is passed over
         {Game::WS_WALK_NAV, 4, 6.25f},
         {Game::WS_RESTING, -1, std::numeric_limits<float>::infinity()},
     };

@@ -115,8 +115,7 @@ protected:
         }
         if (withDoor)
         {
-            Game::NavNode* node =
-                new Game::NavNode(BundledFarmScene::kFarmhouse + Vector2(1, 0), Game::NNK_ENTRANCE);
+            Game::NavNode* node = new Game::NavNode(BundledFarmScene::kFarmhouse + Vector2(1, 0), Game::NNK_ENTRANCE);
             ASSERT_GT(mpTerrain->getNavGraph().connectNode(node, Game::NNK_PATH | Game::NNK_ROAD, 3.0f), 0);
             kitchen->addEntry(new Game::Entry(node, 1.0f, Vector2::ZERO));
         }
@@ -184,8 +183,7 @@ TEST_F(WorkerAssignmentTest, WalksWithoutAWayFailAndTheWorkerIdlesInstead)
     const std::vector<Case> cases = {
         {"Warning: can't find route (GoIdleAssignment)",
          [](Worker*) { return new Game::GoIdleAssignment(Vector2(10, 10), nullptr); }},
-        {"Warning: can't find route (GoSleepAssignment)",
-         [&](Worker*) { return new Game::GoSleepAssignment(&house); }},
+        {"Warning: can't find route (GoSleepAssignment)", [&](Worker*) { return new Game::GoSleepAssignment(&house); }},
         {"Warning: can't find route (GoFromHouseAssignment)",
          [&](Worker* w) { return w->goFromHouse(Vector2(10, 10), 0, &house); }},
     };
@@ -261,9 +259,9 @@ TEST_F(CookingTest, TheCookLeavesWhenTheCookingEndsAndIsRewardedOnlyForFinishedC
     struct Case
     {
         const char* name;
-        bool entry;       ///< the kitchen has a free door
-        bool arrive;      ///< the job ends after the cook is in the kitchen
-        bool abortAfter;  ///< the player calls the cook away after the job ended
+        bool entry;      ///< the kitchen has a free door
+        bool arrive;     ///< the job ends after the cook is in the kitchen
+        bool abortAfter; ///< the player calls the cook away after the job ended
         bool rewarded;
         std::vector<std::string> events;
     };
@@ -271,10 +269,18 @@ TEST_F(CookingTest, TheCookLeavesWhenTheCookingEndsAndIsRewardedOnlyForFinishedC
         {"ends while walking in", true, false, false, false, {"added 3", "removed"}},
         {"ends in the kitchen", true, true, false, true, {"added 3", "arrived", "entered", "left", "removed"}},
         // Called away on the way out: no reward.
-        {"ends in the kitchen, then called away", true, true, true, false,
+        {"ends in the kitchen, then called away",
+         true,
+         true,
+         true,
+         false,
          {"added 3", "arrived", "entered", "left", "removed"}},
         // No free door: the cook is done where he stands instead of the program ending.
-        {"ends in a kitchen without a door", false, true, false, true,
+        {"ends in a kitchen without a door",
+         false,
+         true,
+         false,
+         true,
          {"added 3", "arrived", "entered", "left", "removed"}},
     };
     for (const Case& c : cases)

@@ -189,16 +189,12 @@ protected:
         std::ifstream file(OrvalenTest::dataDir() + "/models/misc/misc_icons.material", std::ios::binary);
         ASSERT_TRUE(file.good());
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Ogre::DataStreamPtr stream(
-            new Ogre::MemoryDataStream("misc_icons.material", (void*)text.data(), text.size()));
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("misc_icons.material", (void*)text.data(), text.size()));
         Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
     }
 
     /// The ground height at the point: the terrain's when a farm is loaded, else 0.
-    float groundHeight(const Ogre::Vector2& at) const
-    {
-        return mpTerrain ? mpTerrain->getHeight(at) : 0.0f;
-    }
+    float groundHeight(const Ogre::Vector2& at) const { return mpTerrain ? mpTerrain->getHeight(at) : 0.0f; }
 
     /** Steps the figures and then every worker, frame by frame, for that
         long; `eachFrame` (when given) runs after every frame and stops the

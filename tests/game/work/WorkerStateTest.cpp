@@ -15,9 +15,9 @@
 #include "game/work/JobFactory.h"
 #include "game/work/JobIcon.h"
 #include "game/work/Worker.h"
+#include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
-#include "game/work/WorkerAssignment.h"
 #include "tests/game/terrain/BundledFarmScene.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/AssertCapture.h"
@@ -279,7 +279,7 @@ TEST_F(WorkerStates, TheWalkFollowsAgeAndMorale)
         float speed;
     };
     const Case cases[] = {
-        {A_ADULT, -6, "walk-tired", 1.5f}, {A_ADULT, -4, "walk-tired", 1.5f}, {A_ADULT, -3, "walk-normal", 1.8f},
+        {A_ADULT, -6, "walk-tired", 1.5f},  {A_ADULT, -4, "walk-tired", 1.5f}, {A_ADULT, -3, "walk-normal", 1.8f},
         {A_ADULT, -1, "walk-normal", 1.8f}, {A_ADULT, 0, "walk-fresh", 2.1f},  {A_ADULT, 2, "walk-fresh", 2.1f},
         {A_ADULT, 3, "walk-fresh", 2.5f},   {A_CHILD, -6, "walk-fresh", 1.3f}, {A_BABY, 5, "walk-fresh", 1.3f},
         {A_YOUTH, 3, "walk-fresh", 2.5f},
@@ -717,9 +717,8 @@ TEST_F(WorkerStates, AStareWeighsTheLookPosesTowardsTheCursor)
         float right;
     };
     const Case cases[] = {
-        {Vector2(0, 5), 1.0f, 1.0f},         {Vector2(5, 0), 1.0f, 1.0f / 3.0f},
-        {Vector2(-5, 0), 1.0f / 3.0f, 1.0f}, {Vector2(0, -5), 0.0f, 1.0f},
-        {Vector2(5, -5), 1.0f, 0.0f},
+        {Vector2(0, 5), 1.0f, 1.0f},  {Vector2(5, 0), 1.0f, 1.0f / 3.0f}, {Vector2(-5, 0), 1.0f / 3.0f, 1.0f},
+        {Vector2(0, -5), 0.0f, 1.0f}, {Vector2(5, -5), 1.0f, 0.0f},
     };
     FixedCursor cursor;
     WorkerStare::setCursor(&cursor);
@@ -815,7 +814,10 @@ class ProbeMode : public WorkerStateMode
 public:
     explicit ProbeMode(std::vector<std::string>& log, const std::string& name) : log(log), name(name) {}
     ~ProbeMode() override { log.push_back(name + " gone"); }
-    void onActivate(WorkerState* previous) override { log.push_back(name + " on " + std::to_string(previous->getType())); }
+    void onActivate(WorkerState* previous) override
+    {
+        log.push_back(name + " on " + std::to_string(previous->getType()));
+    }
     void onDeactivate(WorkerState*) override { log.push_back(name + " off"); }
     void update(float) override { log.push_back(name + " update"); }
     std::vector<std::string>& log;
@@ -827,7 +829,10 @@ class ProbeState : public WorkerState
 public:
     explicit ProbeState(std::vector<std::string>& log) : log(log) {}
     WorkerStateType getType() const override { return WS_SIMPLE_ANIM; }
-    void onActivate(WorkerState* previous) override { log.push_back("state on " + std::to_string(previous->getType())); }
+    void onActivate(WorkerState* previous) override
+    {
+        log.push_back("state on " + std::to_string(previous->getType()));
+    }
     void onDeactivate(WorkerState*) override { log.push_back("state off"); }
     void update(float) override { log.push_back("state update"); }
     std::vector<std::string>& log;
@@ -849,8 +854,8 @@ TEST_F(WorkerStates, TheStateHearsFirstAndItsModeAfterItUntilTheStateIsDone)
     frame();
     probe.setMode(new ProbeMode(log, "other"));
     mpWorker->setState(&mBlank);
-    const std::vector<std::string> expected = {"state on 0",   "mode on 0", "state update", "mode update",
-                                               "mode gone",    "state off", "other off"};
+    const std::vector<std::string> expected = {"state on 0", "mode on 0", "state update", "mode update",
+                                               "mode gone",  "state off", "other off"};
     EXPECT_EQ(log, expected);
 }
 

@@ -103,23 +103,29 @@ TEST(TaskManager, WalkSurvivesTasksGoingAndComing)
         std::vector<std::string> secondWalk;
     };
     const std::vector<Case> cases = {
-        {"nothing", [](auto&, TaskManager&, StubWorker&, auto&) {},
-         {"update a", "update b", "update c"}, {"update a", "update b", "update c"}},
+        {"nothing",
+         [](auto&, TaskManager&, StubWorker&, auto&) {},
+         {"update a", "update b", "update c"},
+         {"update a", "update b", "update c"}},
         {"the first drops itself",
          [](auto& tasks, TaskManager&, StubWorker&, auto&) { tasks[0].reset(); },
-         {"update a", "update b", "update c"}, {"update b", "update c"}},
+         {"update a", "update b", "update c"},
+         {"update b", "update c"}},
         {"the first drops a later one",
          [](auto& tasks, TaskManager&, StubWorker&, auto&) { tasks[1].reset(); },
-         {"update a", "update c"}, {"update a", "update c"}},
+         {"update a", "update c"},
+         {"update a", "update c"}},
         {"the first drops every one",
          [](auto& tasks, TaskManager&, StubWorker&, auto&) { tasks.clear(); },
-         {"update a"}, {}},
+         {"update a"},
+         {}},
         {"a new one comes",
          [](auto& tasks, TaskManager& manager, StubWorker& worker, auto& calls) {
              if (tasks.size() == 3)
                  tasks.push_back(std::make_shared<ScriptedTask>(&manager, &worker, "d", calls));
          },
-         {"update a", "update b", "update c", "update d"}, {"update a", "update b", "update c", "update d"}},
+         {"update a", "update b", "update c", "update d"},
+         {"update a", "update b", "update c", "update d"}},
     };
     for (const Case& c : cases)
     {
@@ -397,8 +403,10 @@ TEST_F(TaskLogic, BorderWalkWithoutAnOpenEntryStaysInactive)
     closeEntries();
     using Builder = std::function<std::shared_ptr<GoToBorder>(TaskManager*, Game::Worker*, Workplace*)>;
     const std::vector<std::pair<const char*, Builder>> builders = {
-        {"approach", [](TaskManager* m, Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(m, w, p, false); }},
-        {"approach wide", [](TaskManager* m, Game::Worker* w, Workplace* p) { return GoToBorder::approachEntryWide(m, w, p, true); }},
+        {"approach",
+         [](TaskManager* m, Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(m, w, p, false); }},
+        {"approach wide",
+         [](TaskManager* m, Game::Worker* w, Workplace* p) { return GoToBorder::approachEntryWide(m, w, p, true); }},
         {"walk to", [](TaskManager* m, Game::Worker* w, Workplace* p) { return GoToBorder::walkToEntry(m, w, p); }},
     };
     for (const auto& builder : builders)
@@ -427,7 +435,6 @@ TEST_F(TaskLogic, BrokenCallsAssert)
     EXPECT_ASSERTION(GoToNodeTask(nullptr, &mWorker, nullptr), "pRoute");
     EXPECT_ASSERTION(GoToTask(nullptr, nullptr, Journey()), "mpWorker");
 }
-
 
 /** Real workers on a straight path of graph nodes along x from 0 to 20,
     two apart, on flat ground, with the bundled activity types. A frame
@@ -506,7 +513,8 @@ protected:
     /// Frames until the task leaves ACTIVE.
     bool runTask(BaseTask& task, float seconds = 60.0f)
     {
-        return runUntil(task, [&task] { return task.getState() != ACTIVE; }, seconds);
+        return runUntil(
+            task, [&task] { return task.getState() != ACTIVE; }, seconds);
     }
 
     /// A worker of the work manager's own, so that other workers can find him.
@@ -523,10 +531,10 @@ protected:
     const Game::ActivityTypeInfo* activityType(const std::string& name) { return mData.getActivityType(name); }
 
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits; ///< of the work manager's workers
-    std::vector<Game::Worker*> mAll;  ///< made by the fixture or the work manager, in order
-    Game::Worker* mpWorker = nullptr; ///< the one whose task is under test
-    Game::WorkerBlankState mBlank;    ///< made current before a task goes
-    std::function<void(Game::WorkerState*)> onDone; ///< hears a done state before the task does
+    std::vector<Game::Worker*> mAll;                             ///< made by the fixture or the work manager, in order
+    Game::Worker* mpWorker = nullptr;                            ///< the one whose task is under test
+    Game::WorkerBlankState mBlank;                               ///< made current before a task goes
+    std::function<void(Game::WorkerState*)> onDone;              ///< hears a done state before the task does
 };
 
 // A journey with start points whose graph leg then finds no route stops
@@ -611,7 +619,8 @@ TEST_F(TaskFigures, WaitingPlaysTheGestureThenIdles)
         auto* gesture = dynamic_cast<Game::SimpleAnimState*>(mpWorker->getCurrentState());
         ASSERT_NE(gesture, nullptr);
         EXPECT_EQ(gesture->getAnimName(), "emotion2");
-        ASSERT_TRUE(runUntil(task, [&] { return mpWorker->getCurrentState()->getType() == Game::WS_IDLE; }, 20.0f));
+        ASSERT_TRUE(runUntil(
+            task, [&] { return mpWorker->getCurrentState()->getType() == Game::WS_IDLE; }, 20.0f));
         for (float t = 0.0f; t < 10.0f; t += kFrame)
             frame(task);
         EXPECT_EQ(task.getState(), ACTIVE);
@@ -656,9 +665,12 @@ TEST_F(BorderFigures, WaysToAnEntryEndAtTheWaitingSpot)
         float minFacing; ///< least dot product of the final facing with the entry's direction
     };
     const std::vector<Case> cases = {
-        {"approach direct", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(nullptr, w, p, true); }, 0.99f},
-        {"approach", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(nullptr, w, p, false); }, 0.86f},
-        {"approach wide", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntryWide(nullptr, w, p, false); }, 0.86f},
+        {"approach direct",
+         [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(nullptr, w, p, true); }, 0.99f},
+        {"approach", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(nullptr, w, p, false); },
+         0.86f},
+        {"approach wide",
+         [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntryWide(nullptr, w, p, false); }, 0.86f},
         {"walk to", [](Game::Worker* w, Workplace* p) { return GoToBorder::walkToEntry(nullptr, w, p); }, -1.0f},
     };
     ASSERT_LT(mpEntry->getDirection().distance(Vector2(0, 1)), 1e-4f);
@@ -927,7 +939,7 @@ TEST_F(IdleFigures, TurnsToTheCameraWhenItFacesAwayFromIt)
     {
         const char* what;
         bool selected;
-        float degrees;    ///< of the way to the camera off the worker's facing
+        float degrees;     ///< of the way to the camera off the worker's facing
         float waitSeconds; ///< of idling before the worker's idle animation ends
         bool turns;
     };
@@ -956,7 +968,8 @@ TEST_F(IdleFigures, TurnsToTheCameraWhenItFacesAwayFromIt)
         EXPECT_EQ(task.isTurningToCamera(), c.turns);
         if (c.turns)
         {
-            ASSERT_TRUE(runUntil(task, [&task] { return !task.isTurningToCamera(); }, 5.0f));
+            ASSERT_TRUE(runUntil(
+                task, [&task] { return !task.isTurningToCamera(); }, 5.0f));
             const Vector2 toCamera = Vector2(camera.position.x, camera.position.z).normalisedCopy();
             EXPECT_GT(mpWorker->getDirection2D().normalisedCopy().dotProduct(toCamera), 0.95f);
             EXPECT_LT(position().length(), 0.06f) << "turned on the spot";

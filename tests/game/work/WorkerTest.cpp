@@ -330,12 +330,8 @@ TEST_F(WorkerTest, HighlightPopsTheFigureAndSchedulesAMoodCommentUnlessWorking)
         bool comment;
     };
     const Case cases[] = {
-        {Game::AK_IDLE, false, true},
-        {Game::AK_IDLE, true, false},
-        {Game::AK_SLEEP, false, true},
-        {Game::AK_REGULAR_WORK, false, false},
-        {Game::AK_ANIMAL_WORK, false, false},
-        {Game::AK_COOKING, false, false},
+        {Game::AK_IDLE, false, true},          {Game::AK_IDLE, true, false},         {Game::AK_SLEEP, false, true},
+        {Game::AK_REGULAR_WORK, false, false}, {Game::AK_ANIMAL_WORK, false, false}, {Game::AK_COOKING, false, false},
     };
     for (const Case& c : cases)
     {

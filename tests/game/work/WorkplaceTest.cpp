@@ -60,7 +60,7 @@ TEST_F(WorkplaceTest, ASecondJobIsRefusedAndTheFirstKept)
 
 TEST_F(WorkplaceTest, IsFullAtOrPastTheJobsMaximum)
 {
-    EXPECT_TRUE(place->isFull()); // no job
+    EXPECT_TRUE(place->isFull());               // no job
     place->setJob(job(Game::W_BUILD_HOUSE, 6)); // at most 4 workers
     std::vector<StubWorker> workers(5);
     const bool fullAfter[] = {false, false, false, true, true};
@@ -137,7 +137,7 @@ TEST_F(WorkplaceTest, TheOwnerAnswersAFinishedJob)
 TEST_F(WorkplaceTest, WorkersAreReportedToTheOwnerAndCancelledWithTheJob)
 {
     StubWorker a, b;
-    place->onWorkerArrived(&a); // no job
+    place->onWorkerArrived(&a);                   // no job
     place->setJob(new Job(Game::W_HARVEST_FISH)); // no activities yet
     place->addWorker(&a);
     place->addWorker(&b);

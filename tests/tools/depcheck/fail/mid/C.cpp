@@ -1,1 +1,1 @@
-  #  include "high/B.h"
+#include "high/B.h"

@@ -1,3 +1,3 @@
 #include "low/A.h"
-#include <vector>
 #include "tests/support/X.h"
+#include <vector>
