@@ -58,7 +58,10 @@ void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistr
 void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface, const Ogre::Vector2& position,
                  bool withEffect)
 {
-    QOR_ASSERT(pAnimal && pAnimalHome && pInterface);
+    // The assertion's text is fixed as it stands.
+    // clang-format off
+    QOR_ASSERT(pAnimal&&pAnimalHome&&pInterface);
+    // clang-format on
     AnimalYard* pAnimalYard = AnimalYardManager::single().findYard(pAnimalHome);
     QOR_ASSERT(pAnimalYard);
     placeAnimalInYard(pAnimal, pAnimalYard, pInterface, position, withEffect);

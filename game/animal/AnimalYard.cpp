@@ -198,7 +198,10 @@ void AnimalYard::refreshHomeQueryIcon()
 
 void AnimalYard::update(float dt, const WorkerSightings* workers)
 {
-    QOR_ASSERT(mpAffectorManager && mpAnimalGroupManager && mpAnimalHome && mpBoundary);
+    // The assertion's text is fixed as it stands.
+    // clang-format off
+    QOR_ASSERT(mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary);
+    // clang-format on
     // Most yards of a large farm stand empty: nothing in them moves, so their
     // groups are not walked every frame.
     if (mAnimalCount == 0 && mpAffectorManager->getAffectors().empty())

@@ -139,7 +139,10 @@ float Hermite::getSegmentLength(int i, float s0, float s1) const
     QOR_ASSERT(mCount >= 2);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
-    QOR_ASSERT(i >= 0 && i < mCount - 1);
+    // The assertion's text is fixed as it stands.
+    // clang-format off
+    QOR_ASSERT(i >= 0 && i < mCount-1);
+    // clang-format on
 #pragma GCC diagnostic pop
     s0 = std::max(s0, 0.0f);
     s1 = std::min(s1, 1.0f);
